@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what VORNA needs to build, test and run, from Debian's packages only.
+# Idempotent: installs only what is missing.
+set -euo pipefail
+pkgs=(build-essential cmake ninja-build clang libclang-rt-14-dev
+      libgtest-dev libgmock-dev libbenchmark-dev
+      libwxgtk3.2-dev libzip-dev
+      xvfb xdotool x11-utils imagemagick)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

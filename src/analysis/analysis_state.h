@@ -1,0 +1,23 @@
+// The analysis state of one sentence: the word array (stems, weights, stem
+// bounds, whole-word flags) and the values the routines of the analysis hand
+// each other while that sentence is analysed. Created anew for every sentence.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorna {
+
+struct AnalysisState {
+  int IMASL = 0;                  // entries 1..IMASL in use (stored 0-based)
+  std::vector<std::string> MASL;  // stem of each entry (CP866)
+  std::vector<long> MVES;         // weight of each entry
+  std::vector<int> MASLMIN, MASLMAX;
+  std::vector<char> MTYP;         // whole-word flag
+  long IVES = 0;                  // weight of the next word added (SBORMAS may lower it)
+  long IVESDOB = 0;               // ending bonus of the current word
+  std::string IOTV;               // direction mark of this sentence ("ВХ"/"ВЫХ", CP866)
+  long LASTSENT = 0;              // sentence stored by this analysis; 0 when none
+};
+
+}  // namespace vorna

@@ -1,0 +1,14 @@
+// Creating a new, empty knowledge base: every table with the widths of
+// schema.h, the CONST record with its documented defaults, empty SENT, every
+// index built. Refuses a folder that already holds CONST.DIA.
+#pragma once
+
+#include <filesystem>
+
+#include "base/table/env.h"
+
+namespace vorna {
+
+void create_empty_base(table::Env& env, const std::filesystem::path& folder);
+
+}  // namespace vorna

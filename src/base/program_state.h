@@ -1,0 +1,55 @@
+// The program state: the named program-wide values that start-up creates and
+// every routine of the core reads or sets by name (one object, passed by
+// reference; no globals). Text values are CP866 bytes unless noted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/weight_table.h"
+
+namespace vorna {
+
+// The engine's settings from the single CONST record, read once by OPENALL
+// (the window program never writes them).
+struct ConstSettings {
+  std::string KOD;  // stored bytes, trailing blanks kept ("ZAKOD" must equal exactly)
+  long ISHSENT = 1, IVES1 = 0, IVESTR1 = 0, IVESTR2 = 0, IOMON = 0, IVESTRAD = 0,
+       IVESPRI = 0, IVESPAR = 0, IVESVOPR = 0, IVESDL = 0, OCVIH = 0;
+};
+
+struct ProgramState {
+  ProgramState();
+
+  std::string SENTIN;     // phrase of the current turn, upper case
+  std::string SENTINMAL;  // phrase as handed to the engine: the body to store
+  bool IESTIND = false;   // every index file was found at start-up
+  bool IDOB = false;      // learn-this-phrase flag of the sentence in analysis
+  bool IRAZRSAM = false;  // base was not marked in use: SAMOOB is open
+  int IVESKOR = 0;        // bonus of every word match, never changed
+  static constexpr int KASL = 1700;  // capacity of the word array
+  std::string OTVETD;     // last answer line shown (CP1251)
+  int LWORDMIN = 3;
+  int PIBLMAX = 0, PIMAX = 0;  // runner-up of the last maximum search
+  std::string POLCHEL;    // "0", "М" or "Ж"
+  std::string VERSDIAL = "5.3";
+  std::string SRAZD;      // the 24 word separators
+  std::string IOTV;       // "ВХ" / "ВЫХ"
+  std::string SYM1310 = "\r\n";
+  long NOMFR = 0;         // phrases answered
+  bool ISAM = false;
+  std::string IDIAL;      // "Д", "OBAZ", "OTEXT"
+  bool IOTL = false;
+  int IFSENT = -1;        // raw handle of SENT
+  int KOLF = 0;           // slots of a REFC record
+  double ISENT = 1;       // turn factor
+  long KPAR = 0;
+  std::vector<int> MPAR;  // word-pair marks, index = PARW record number (0 unused)
+  long LASTNAC = 0;       // sentences at start-up: size of the weight table
+  WeightTable weights;    // MSENTnnn blocks, KOLBL, KSENTnnn
+  ConstSettings settings;
+  bool sent_writable = true;  // SENT could be opened for writing at start-up
+};
+
+}  // namespace vorna

@@ -1,0 +1,34 @@
+// The per-sentence weight table: one number per sentence 1..LASTNAC, held in
+// blocks of 4096 (block b is MSENT<b>, its size KSENT<b>). Lives for the run;
+// never saved. The exclusion weight takes a sentence out of play.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vorna {
+
+class WeightTable {
+ public:
+  static constexpr long kBlock = 4096;
+  static constexpr long long kExcluded = -99999999;
+
+  // KOLBL = INT((n - 1) / 4096) + 1 (one block for n = 0); all weights 0.
+  void init(long lastnac);
+  long KOLBL() const;
+  long block_size(long block) const;  // KSENTnnn, block 1..KOLBL
+  long entries() const;                // sum of block sizes
+
+  // REQUIRES 1 <= s <= entries().
+  long long FSENTR(long s) const;
+  bool FSENTW(long s, long long value);
+  // Greatest weight of 0 or more; ties go to the higher number; 1 when none.
+  // Sets PIBLMAX/PIMAX to the runner-up position (see weight_table.cpp).
+  long FSENTMAX(int& PIBLMAX, int& PIMAX) const;
+
+ private:
+  long lastnac_ = 0;
+  std::vector<long long> w_;  // contiguous: block b entry i is w_[(b-1)*4096 + i-1]
+};
+
+}  // namespace vorna

@@ -1,0 +1,40 @@
+// Code pages of the program: CP866 (storage and analysis), CP1251 (window
+// text inside the core) and UTF-8 (the front ends' edge and our sources).
+//
+// CP866 <-> CP1251 map only the 32 Russian capitals and 32 small letters;
+// every other byte passes unchanged (Ё/ё included), as the stored bases expect.
+// CP1251 -> UTF-8 is lossless; UTF-8 -> CP1251 turns what CP1251 cannot hold
+// into "?".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorna::text {
+
+std::string cp866_to_cp1251(std::string_view s);
+std::string cp1251_to_cp866(std::string_view s);
+std::string cp1251_to_utf8(std::string_view s);
+std::string utf8_to_cp1251(std::string_view s);
+std::string cp866_to_utf8(std::string_view s);   // via CP1251 letters
+std::string utf8_to_cp866(std::string_view s);   // via CP1251 letters
+
+// Literals written in UTF-8 in the sources, as the bytes the core compares.
+// Not for hot loops: convert once and keep the result.
+inline std::string operator""_866(const char* s, std::size_t n) { return utf8_to_cp866({s, n}); }
+inline std::string operator""_1251(const char* s, std::size_t n) { return utf8_to_cp1251({s, n}); }
+
+// Text tests of the program: "begins with" (a shorter text never begins with a
+// longer constant; every text begins with "") and trimming of blanks.
+inline bool begins_with(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+inline bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+// Blanks here are space, tab, CR and LF.
+std::string_view trim(std::string_view s);
+std::string_view trim_left(std::string_view s);
+std::string_view trim_right_spaces(std::string_view s);  // spaces only, like field values
+
+}  // namespace vorna::text

@@ -1,0 +1,22 @@
+// Line wrapping with Russian hyphenation for the transcript pane (CP1251).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorna::text {
+
+// Text cut into lines of at most 80 characters (plus a hyphen), joined by CR LF;
+// texts shorter than 82 characters come back unchanged.
+std::string PERENOSF(std::string_view text);
+// How many leading characters of `text` go on a line of `width`.
+int PERENFR(std::string_view text, int width);
+// How many leading characters of `word` may stay when `room` are left; 0: none.
+int PERENO(std::string_view word, int room);
+// Length of a listed Russian prefix the word begins with (2..5), or 0.
+int PRISTAV(std::string_view word);
+// VIVEKR: what to append to the pane for `text` shown in lines of at most 78
+// characters (plus a hyphen): each line preceded by CR LF.
+std::string VIVEKR(std::string_view text);
+
+}  // namespace vorna::text

@@ -1,0 +1,45 @@
+// The user-interface port: every service the core needs from a screen.
+//
+// Code below app/ talks to the user only through this interface, so every
+// routine runs in a test with the scripted front end. Texts crossing the port
+// are CP1251 bytes ("window text"); each front end converts at its own edge.
+// Implementations: the wx window (ui/wx), the console (ui/console) and the
+// scripted front end used by the tests (ui/scripted).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorna::ui {
+
+class Port {
+ public:
+  virtual ~Port() = default;
+
+  // SOOB: modal information box, OK button, information icon, empty title.
+  virtual void info(std::string_view text) = 0;
+  // The same box with a title (the sentence-number box of the sentence store).
+  virtual void info_titled(std::string_view text, std::string_view title) = 0;
+  // Plain box: OK button, no icon, empty title (About texts, last goodbye).
+  virtual void plain(std::string_view text) = 0;
+  // FDANET: modal question titled "ДА-НЕТ"; true when the user chose Yes.
+  virtual bool yes_no(std::string_view question) = 0;
+
+  // Edit_1, the transcript pane: text is only ever appended.
+  virtual void append_transcript(std::string_view text) = 0;
+  // SHOWROWCOL: bring the end of the pane into view.
+  virtual void scroll_to_end() = 0;
+  virtual void focus_transcript() = 0;
+  virtual void focus_input() = 0;
+
+  // Text_2, the status line.
+  virtual void set_status(std::string_view text) = 0;
+
+  virtual void cursor_wait() = 0;
+  virtual void cursor_arrow() = 0;
+
+  // Progress of long work (imports, index rebuild): done out of total.
+  virtual void progress(long done, long total) = 0;
+};
+
+}  // namespace vorna::ui
