@@ -1,0 +1,31 @@
+// The word array of one sentence: its own stems, their triad associations and
+// the word-pair marks.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "analysis/analysis_state.h"
+#include "base/context.h"
+
+namespace vorna {
+
+struct StemBounds {
+  int LMIN = 0;
+  int LMAX = 0;
+};
+
+// Adds one word (or merges it into the entry of the same stem) with weight
+// a.IVES, which it may lower for a homonym. False when the word has no stem or
+// the array is full (the full-array box is shown).
+bool SBORMAS(Context& c, AnalysisState& a, std::string_view word, bool whole_word,
+             std::optional<StemBounds> bounds = std::nullopt);
+// Adds the word and, in conversation mode, its triad associations. Always true.
+// Leaves REF selected.
+bool FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word);
+// Updates the pair marks st.MPAR for a stem. Leaves PARW selected, order 2.
+bool FPARW(Context& c, std::string_view stem);
+// Weight correction of the relation letter of the current TRIAD record.
+long FVES(Context& c);
+
+}  // namespace vorna

@@ -1,0 +1,26 @@
+// What counts as a word, a word's stem, and the comparison of two words by
+// their stems. Text is CP866 upper case. Positions are 1-based.
+#pragma once
+
+#include <string_view>
+
+#include "base/context.h"
+
+namespace vorna {
+
+// Position of the first SRAZD separator at or after `start`; length + 1 when none.
+int RAZDEL(const ProgramState& st, std::string_view text, int start);
+// Significant length of a word; 0 means the word is too short to matter.
+int WORDLEN(const ProgramState& st, std::string_view word);
+// Stem bounds of a word (surrounding blanks ignored): from WORDL first, by the
+// letter rules otherwise. False with (0, 0) when the word has no stem.
+bool MIMA(Context& c, std::string_view word, int& LMIN, int& LMAX);
+// Stem length that WORDL gives for a trimmed word of 3+ letters, or 0.
+// Restores the caller's selected table.
+int FWORDL(Context& c, std::string_view word);
+// 0 no match; 1 match with a stem not fixed; 3 both fixed; plus IVESKOR.
+// A bound of 0 or less means: work the bounds out with MIMA.
+int SRAVSL(Context& c, std::string_view word1, int min1, int max1,
+           std::string_view word2, int min2, int max2);
+
+}  // namespace vorna
