@@ -1,0 +1,35 @@
+// Choosing the answer sentence and reading it for the window.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/context.h"
+
+namespace vorna {
+
+// The spoken part of a stored sentence: the text before the first "/" (kept
+// as is, possibly empty), or the whole text without trailing blanks when it
+// holds no "/". Bytes in, bytes out: works in either code page.
+std::string FSLASH(std::string_view PSENT);
+
+// Body of sentence `number` in the window code page (CP1251): unscrambled when
+// its NSENT record is flagged, converted from CP866 otherwise. Empty when the
+// number is outside NSENT. Leaves NSENT current on that record.
+std::string sentence_for_window(Context& c, long number);
+
+// Chooses the sentence of greatest weight (FSENTMAX; on none in range, a
+// clock-driven search for one of weight 0 or more), takes it out of play,
+// raises its KOLISP under a record lock while it is below 9 (a refused lock
+// leaves the count), and returns FSLASH of its body, trimmed, with "." added
+// unless it ends in ".", "!" or "?" (an empty body gives "."). CP1251.
+// REQUIRES: st.LASTNAC > 0 (OTVETVORNA answers an empty base itself).
+std::string OTVET(Context& c);
+
+// The alternative answer: the runner-up of the last maximum search
+// (PIBLMAX/PIMAX), as " Vorna: " + FSLASH of its body, in the VIVEKR form the
+// pane takes as is. Empty when no runner-up is known. The runner-up is neither
+// excluded nor counted.
+std::string VAROTV(Context& c);
+
+}  // namespace vorna
