@@ -16,8 +16,15 @@ std::string cp866_to_cp1251(std::string_view s);
 std::string cp1251_to_cp866(std::string_view s);
 std::string cp1251_to_utf8(std::string_view s);
 std::string utf8_to_cp1251(std::string_view s);
-std::string cp866_to_utf8(std::string_view s);   // via CP1251 letters
-std::string utf8_to_cp866(std::string_view s);   // via CP1251 letters
+// CP866 <-> UTF-8 go through the CP1251 letter table, so a stored byte reads
+// here as the window would show it, with one exception: Ё/ё are CP866 0xF0/0xF1
+// in both directions (through CP1251 they would land on 'р' and 'и'). The
+// window program never stores those bytes itself (CONVRB makes Ё a Latin E);
+// they come only from text written in true CP866. CP1251 non-letters at
+// 0x80-0xAF share their bytes with CP866 letters, so, as in the window path,
+// they do not survive a round trip through storage.
+std::string cp866_to_utf8(std::string_view s);
+std::string utf8_to_cp866(std::string_view s);
 
 // Literals written in UTF-8 in the sources, as the bytes the core compares.
 // Not for hot loops: convert once and keep the result.
