@@ -1,0 +1,76 @@
+// Base exchange: the export of the sentences learned since the last export
+// (PZIP), the import of another copy's exported sentences (OBED) and the bulk
+// import of phrases from the text file FRAZ.TXT (OBEDT).
+//
+// Each routine is started from the menu with the base open as OPENALL left it.
+// It talks to the user only through the ui port, and tells the caller what to
+// do next through its result; the caller owns the window and the end of the
+// program.
+//
+// Promises, for every routine:
+//  - a damaged or missing input (the exchange pair, FRAZ.TXT) is reported with
+//    a message naming the file and the fault before anything is learned; the
+//    base is not written and the conversation goes on (Returned);
+//  - an export that cannot write its archive says so, moves no counter and
+//    leaves the sentences to the next export (Returned).
+// Table-layer failures of the base itself (TableError) are not caught here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/context.h"
+
+namespace vorna {
+
+enum class ExchangeOutcome {
+  Cancelled,   // the user declined the opening question; nothing changed
+  Returned,    // back to the conversation, the base open as before
+  EndProgram,  // finished: every table is closed; the caller closes the window and ends
+};
+
+struct ExchangeSettings {
+  // Named in the message that asks the user to send the archive.
+  std::string maintainer_email = "vorna.base@example.org";
+};
+
+// Export: the sentences after CONST's KOLSENT1 go into the archive
+// SENDME.ZIP (or SENDME01.ZIP ... SENDME99.ZIP, the first free name), which
+// holds exactly SENTNEW and NSENTNEW.DIA. KOLSENT1 moves only once the archive
+// is written and closed.
+ExchangeOutcome PZIP(Context& c, const ExchangeSettings& settings = {});
+
+// Import of the exchange pair NSENTNEW.DIA + SENTNEW from the program's folder:
+// every sentence is shown and, when the user accepts it, learned in mode
+// "OBAZ". The whole pair is checked before the first sentence is offered.
+ExchangeOutcome OBED(Context& c);
+
+// Import of FRAZ.TXT: every line (ended by CR, LF or CR LF, or by the end of
+// the file) of more than 10 characters is learned in mode "OTEXT", without
+// questions. Progress goes to ui.progress(lines done, lines in the file).
+ExchangeOutcome OBEDT(Context& c);
+
+// Sets IDIAL to "OTEXT" for its lifetime and puts the previous value back:
+// learn_text_line expects it, so that the analysis skips the ending step, the
+// short-phrase warning and the triad search.
+class TextImportMode {
+ public:
+  explicit TextImportMode(ProgramState& st);
+  ~TextImportMode();
+  TextImportMode(const TextImportMode&) = delete;
+  TextImportMode& operator=(const TextImportMode&) = delete;
+
+ private:
+  ProgramState& st_;
+  std::string previous_;
+};
+
+// One line of a text import (window text, CP1251, without its line end):
+// upper-cased, a single final "." dropped (a final "..." stays whole), and,
+// when more than 10 characters remain after trimming, handed to DIFSENT as the
+// user's phrase. Returns whether the line was handed to the analysis (the
+// analysis may still decline to store it). REQUIRES: IDIAL is "OTEXT"
+// (TextImportMode) and the base is open.
+bool learn_text_line(Context& c, std::string_view line_cp1251);
+
+}  // namespace vorna
