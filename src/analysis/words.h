@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/context.h"
+#include "base/program_state.h"
 
 namespace vorna {
 
@@ -22,5 +23,31 @@ int FWORDL(Context& c, std::string_view word);
 // A bound of 0 or less means: work the bounds out with MIMA.
 int SRAVSL(Context& c, std::string_view word1, int min1, int max1,
            std::string_view word2, int min2, int max2);
+
+// The word-splitting loop every caller walks a phrase with: each piece runs
+// from the position after the previous separator up to the next separator
+// (RAZDEL). Two adjacent separators give an empty piece; a separator in the
+// last position ends the walk without an empty piece after it.
+// REQUIRES: `st` and the phrase outlive the walker.
+class PhraseWords {
+ public:
+  PhraseWords(const ProgramState& st, std::string_view phrase) : st_(st), phrase_(phrase) {}
+  // Moves to the next piece; false when the phrase is used up.
+  bool next();
+  std::string_view word() const { return word_; }
+  // The separator that ends the piece; none when the piece reaches the end.
+  bool has_separator() const { return end_ <= static_cast<int>(phrase_.size()); }
+  char separator() const { return has_separator() ? phrase_[end_ - 1] : '\0'; }
+
+ private:
+  const ProgramState& st_;
+  std::string_view phrase_;
+  std::string_view word_;
+  int start_ = 1;
+  int end_ = 0;
+};
+
+// The text without surrounding spaces (only spaces: tabs belong to words).
+std::string_view trim_spaces(std::string_view s);
 
 }  // namespace vorna
