@@ -1,0 +1,87 @@
+// OTVET, FSLASH, VAROTV and reading a sentence for the window.
+#include "engine/answer.h"
+
+#include <cmath>
+#include <string>
+
+#include "base/knowledge_base.h"
+#include "base/sentence_store.h"
+#include "scramble/scrambler.h"
+#include "text/codepage.h"
+#include "text/wrap.h"
+
+namespace vorna {
+namespace {
+
+constexpr long kMaxUses = 9;
+
+bool ends_a_sentence(std::string_view s) {
+  return !s.empty() && (s.back() == '.' || s.back() == '!' || s.back() == '?');
+}
+
+// When the maximum search has nothing in range (no weight of 0 or more among
+// the sentences present at start-up), the clock picks a starting point and the
+// first sentence still in play after it is taken.
+long clock_pick(Context& c) {
+  const long LASTNAC = c.st.LASTNAC;
+  const double s = c.env.now().seconds_since_midnight();
+  long NSENTP = 1;
+  for (long I = 1; I <= 99999; ++I) {
+    NSENTP = static_cast<long>(std::fmod(s + I, static_cast<double>(LASTNAC))) + 1;
+    if (c.st.weights.FSENTR(NSENTP) >= 0) break;
+  }
+  return NSENTP;
+}
+
+// One more use of the sentence, under its record lock. The count is read again
+// once the lock is held, so two copies answering with it together cannot
+// carry it past 9.
+void count_use(Context& c, long number) {
+  auto& ws = c.ws;
+  ws.select("NSENT");
+  ws.go_to(number);
+  if (ws.num("KOLISP") >= kMaxUses) return;
+  if (!RLOCK_WAIT(c)) return;
+  ws.go_to(number);
+  const auto uses = ws.num("KOLISP");
+  if (uses < kMaxUses) ws.put("KOLISP", uses + 1);
+  ws.unlock();
+}
+
+}  // namespace
+
+std::string FSLASH(std::string_view PSENT) {
+  const auto slash = PSENT.find('/');
+  if (slash != std::string_view::npos) return std::string(PSENT.substr(0, slash));
+  return std::string(text::trim_right_spaces(PSENT));
+}
+
+std::string sentence_for_window(Context& c, long number) {
+  auto& ws = c.ws;
+  ws.select("NSENT");
+  if (number < 1 || number > static_cast<long>(ws.reccount())) return {};
+  ws.go_to(number);
+  const bool scrambled = ws.deleted();
+  const std::string body = RSENT(c, number, c.st.IFSENT);
+  return scrambled ? scramble::KODER(body, scramble::Direction::DEKOD) : text::cp866_to_cp1251(body);
+}
+
+std::string OTVET(Context& c) {
+  auto& st = c.st;
+  long NSENTP = st.weights.FSENTMAX(st.PIBLMAX, st.PIMAX);
+  if (NSENTP > st.LASTNAC || NSENTP < 1) NSENTP = clock_pick(c);
+  st.weights.FSENTW(NSENTP, WeightTable::kExcluded);
+  count_use(c, NSENTP);
+  std::string POTV(text::trim(FSLASH(sentence_for_window(c, NSENTP))));
+  if (!ends_a_sentence(POTV)) POTV += '.';
+  return POTV;
+}
+
+std::string VAROTV(Context& c) {
+  const auto& st = c.st;
+  if (st.PIMAX == 0 || st.PIBLMAX == 0) return {};
+  const long number = (static_cast<long>(st.PIBLMAX) - 1) * WeightTable::kBlock + st.PIMAX;
+  return text::VIVEKR(" Vorna: " + FSLASH(sentence_for_window(c, number)));
+}
+
+}  // namespace vorna

@@ -1,0 +1,24 @@
+// Fixed words of the sentence analysis (CP866), converted once per run.
+// Private to the engine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorna::engine_detail {
+
+struct CueWords {
+  std::string vx, vyx;                  // direction marks "ВХ", "ВЫХ"
+  std::string sya, s_soft;              // reflexive endings "СЯ", "СЬ"
+  std::vector<std::string> reflexive;   // self-reference words
+  std::vector<std::string> question, exclamation, ellipsis;
+  std::string gl, sui, su, pri;         // ending-class beginnings
+  std::string m, zh, ya;                // "М", "Ж", "Я"
+  std::string one_m, one_zh, two_m, two_zh;  // POLFRAZ marks
+  std::string obaz, otext;              // import modes of IDIAL
+};
+
+// The one immutable set, built on first use.
+const CueWords& cue_words();
+
+}  // namespace vorna::engine_detail

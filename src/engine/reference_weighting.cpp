@@ -1,0 +1,269 @@
+// PREF1 / PREF2 / FZAPVES / DOBREF / APPENDREF over the tables REF and REFC.
+#include "engine/reference_weighting.h"
+
+#include <cstdio>
+#include <string>
+
+#include "analysis/words.h"
+#include "base/knowledge_base.h"
+#include "base/sentence_store.h"
+#include "engine/cue_words.h"
+#include "text/codepage.h"
+
+namespace vorna {
+namespace {
+
+using engine_detail::cue_words;
+
+constexpr std::string_view kEmptySlot = "  ";
+constexpr long kLastPackable = 65535;
+constexpr long kEmptyMarkNumber = 8224;  // packs to "  "
+
+// "NSENT01" ... "NSENT99"; built once, these are looked up for every slot.
+const std::string& slot_name(int n) {
+  static const auto names = [] {
+    std::vector<std::string> v(100);
+    for (int i = 0; i < 100; ++i) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "NSENT%02d", i);
+      v[i] = buf;
+    }
+    return v;
+  }();
+  return names.at(static_cast<std::size_t>(n));
+}
+
+bool is_empty(std::string_view slot) { return text::trim_right_spaces(slot).empty(); }
+
+// Walks a REFC chain without trusting the links: a link that leads back into
+// the chain would otherwise never end. A chain can hold each record at most
+// once, so more steps than records means a loop.
+class ChainGuard {
+ public:
+  ChainGuard(table::Workspace& ws, std::string_view stem) : ws_(ws), stem_(stem) {}
+  void step(long record) {
+    if (++steps_ <= limit_) return;
+    limit_ = static_cast<long>(ws_.reccount());
+    if (steps_ > limit_)
+      throw table::TableError("reference chain of stem \"" + text::cp866_to_utf8(stem_) +
+                                  "\" loops back at record " + std::to_string(record),
+                              "REFC.DIA");
+  }
+
+ private:
+  table::Workspace& ws_;
+  std::string stem_;
+  long steps_ = 0;
+  long limit_ = 0;
+};
+
+}  // namespace
+
+long long reference_gain(const ProgramState& st, const AnalysisState& a, long sentence, int LPARW,
+                         long KOLISP) {
+  const auto& s = st.settings;
+  double IREZVES = 2.0 * st.ISENT * static_cast<double>(a.IVES + (LPARW >= 6 ? s.IVESDL : 0));
+  if (a.IOTV == cue_words().vyx) IREZVES = s.OCVIH == 0 ? 0.0 : IREZVES / s.OCVIH;
+  if (KOLISP > 0) IREZVES /= 2.0 * KOLISP + 1;
+  if (sentence > st.LASTNAC - 100) IREZVES /= 10;
+  if (IREZVES > 0 && IREZVES < 1) IREZVES = 1;
+  return IREZVES > 0 ? static_cast<long long>(IREZVES) : 0;
+}
+
+bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW) {
+  auto& ws = c.ws;
+  auto& st = c.st;
+  const std::string slot = ws.str(slot_name(IOD));
+  if (is_empty(slot)) return true;
+  const long PSENT = NUMNSENT(slot);
+  // Sentences learned in this run have no weight; excluded ones never gain.
+  // Both are settled before NSENT is read, which is the cost of this routine.
+  if (PSENT < 1 || PSENT > st.LASTNAC) return false;
+  const long long current = st.weights.FSENTR(PSENT);
+  if (current < 0) return false;
+
+  const int here = ws.current_area();
+  ws.select("NSENT");
+  ws.go_to(PSENT);
+  const long KOLISP = static_cast<long>(ws.num("KOLISP"));
+  ws.select_area(here);
+
+  const long long gain = reference_gain(st, a, PSENT, LPARW, KOLISP);
+  if (gain > 0) st.weights.FSENTW(PSENT, current + gain);
+  return false;
+}
+
+bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
+           int KOLF) {
+  auto& ws = c.ws;
+  const int top = std::min<int>(LMAX, static_cast<int>(PPARW.size()));
+  for (int I = top; I >= LMIN && I >= 1; --I) {
+    const std::string_view PARW = PPARW.substr(0, I);
+    bool found = false;
+    ws.select("REF");
+    ws.seek(PARW);
+    while (!ws.eof()) {
+      const std::string word(text::trim_right_spaces(ws.str("WORD")));
+      const int wl = static_cast<int>(word.size());
+      if (SRAVSL(c, word, wl, wl, PARW, LMIN, I) <= 0) break;
+      FZAPVES(c, a, 1, I);
+      FZAPVES(c, a, 2, I);
+      found = true;
+      const std::string NREC = ws.str("NREC");
+      if (is_empty(NREC)) return true;
+
+      ws.select("REFC");
+      ChainGuard guard(ws, PARW);
+      long next = NUMNSENT(NREC);
+      while (true) {
+        guard.step(next);
+        ws.go_to(next);
+        for (int k = 1; k <= KOLF; ++k)
+          if (FZAPVES(c, a, k, I)) break;
+        const std::string link = ws.str("NREC");
+        if (is_empty(link)) break;
+        next = NUMNSENT(link);
+      }
+      ws.select("REF");
+      ws.skip(1);
+    }
+    if (found && !c.st.IDOB) break;
+  }
+  return true;
+}
+
+bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
+           bool ITYP) {
+  PREF2(c, a, PARW, LMIN, LMAX, c.st.KOLF);
+  if (c.st.IDOB && ITYP && a.IOTV == cue_words().vx && a.LASTSENT > 0 && LMIN > 0)
+    DOBREF(c, PARW.substr(0, std::min<std::size_t>(LMIN, PARW.size())), a.LASTSENT);
+  return true;
+}
+
+namespace {
+
+// Takes the first empty slot among NSENT<first>..NSENT<last> of the current
+// record under its lock. The slot is read again once the lock is held, since
+// another copy may have filled it meanwhile.
+bool take_empty_slot(Context& c, int first, int last, long NOMSENT) {
+  auto& ws = c.ws;
+  const long record = ws.recno();
+  for (int k = first; k <= last; ++k) {
+    if (!is_empty(ws.str(slot_name(k)))) continue;
+    if (!RLOCK_WAIT(c)) continue;
+    ws.go_to(record);
+    if (is_empty(ws.str(slot_name(k)))) {
+      ws.put(slot_name(k), STRNSENT(NOMSENT));
+      ws.unlock();
+      return true;
+    }
+    ws.unlock();
+  }
+  return false;
+}
+
+// Points the chain at `target` from `record` of the current table (REF or
+// REFC). When another copy has extended the chain meanwhile, the link goes on
+// the record that now ends it. False when a lock was refused: the new record
+// then stays outside the chain.
+bool link_chain(Context& c, long record, long target, std::string_view stem) {
+  auto& ws = c.ws;
+  ChainGuard guard(ws, stem);
+  while (true) {
+    ws.go_to(record);
+    if (!RLOCK_WAIT(c)) return false;
+    ws.go_to(record);
+    const std::string link = ws.str("NREC");
+    if (is_empty(link)) {
+      ws.put("NREC", STRNSENT(target));
+      ws.unlock();
+      return true;
+    }
+    ws.unlock();
+    record = NUMNSENT(link);
+    ws.select("REFC");
+    guard.step(record);
+  }
+}
+
+}  // namespace
+
+bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
+  if (!packable(NOMSENT)) return false;
+  auto& ws = c.ws;
+  const int KOLF = c.st.KOLF;
+  ws.select("REF");
+  bool listed = !ws.eof() && text::trim_right_spaces(ws.str("WORD")) == PTRIMW;
+  if (!listed) {
+    const bool soft = ws.soft_seek();
+    ws.set_soft_seek(false);
+    ws.seek(PTRIMW);
+    ws.set_soft_seek(soft);
+    listed = ws.found() && text::trim_right_spaces(ws.str("WORD")) == PTRIMW;
+  }
+  if (!listed) return APPENDREF(c, PTRIMW, NOMSENT) != 0;
+
+  const long ref_record = ws.recno();
+  const std::string first_link = ws.str("NREC");
+  if (take_empty_slot(c, 1, 2, NOMSENT)) return true;
+  if (is_empty(first_link)) {
+    ws.select("REFC");
+    const long added = APPENDREF(c, PTRIMW, NOMSENT);
+    if (added == 0) return false;
+    ws.select("REF");
+    link_chain(c, ref_record, added, PTRIMW);
+    return true;  // recorded, though outside the chain if the link was refused
+  }
+
+  // Pass over the full records of the chain, then fill or extend from there.
+  ws.select("REFC");
+  ChainGuard guard(ws, PTRIMW);
+  long record = NUMNSENT(first_link);
+  guard.step(record);
+  ws.go_to(record);
+  while (!is_empty(ws.str(slot_name(KOLF)))) {
+    const std::string link = ws.str("NREC");
+    if (is_empty(link)) break;
+    record = NUMNSENT(link);
+    guard.step(record);
+    ws.go_to(record);
+  }
+  while (true) {
+    if (take_empty_slot(c, 1, KOLF, NOMSENT)) return true;
+    const std::string link = ws.str("NREC");
+    if (is_empty(link)) break;
+    record = NUMNSENT(link);
+    guard.step(record);
+    ws.go_to(record);
+  }
+  const long added = APPENDREF(c, PTRIMW, NOMSENT);
+  if (added == 0) return false;
+  link_chain(c, record, added, PTRIMW);
+  return true;
+}
+
+long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
+  if (!packable(NOMSENT)) return 0;
+  auto& ws = c.ws;
+  // Only REFC record numbers are ever written as links.
+  const bool linked_table = ws.alias() == "REFC";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (linked_table && static_cast<long>(ws.reccount()) + 1 > kLastPackable) return 0;
+    if (!APPEND_BLA(c)) return 0;
+    const long added = static_cast<long>(ws.recno());
+    if (linked_table && !packable(added)) {
+      // A blank record is harmless: nothing links to it. Record 8224 stays as
+      // that filler; a number past 65535 cannot be linked at all.
+      ws.unlock();
+      if (added != kEmptyMarkNumber) return 0;
+      continue;
+    }
+    if (ws.has_char_field("WORD")) ws.put("WORD", PTRIMW);
+    ws.put(slot_name(1), STRNSENT(NOMSENT));
+    ws.unlock();
+    return added;
+  }
+  return 0;
+}
+
+}  // namespace vorna

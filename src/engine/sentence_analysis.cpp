@@ -1,0 +1,189 @@
+// DIFSENT: the word array of one sentence, the decision to learn it, storing
+// it, and the weighting of every collected stem.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "analysis/associations.h"
+#include "analysis/grammar.h"
+#include "analysis/words.h"
+#include "base/knowledge_base.h"
+#include "base/sentence_store.h"
+#include "engine/cue_words.h"
+#include "engine/engine.h"
+#include "scramble/scrambler.h"
+#include "text/codepage.h"
+
+namespace vorna {
+namespace {
+
+using engine_detail::cue_words;
+using text::operator""_1251;
+
+bool in_import_mode(const ProgramState& st) {
+  const auto& w = cue_words();
+  return text::begins_with(st.IDIAL, w.obaz) || text::begins_with(st.IDIAL, w.otext);
+}
+
+// A phrase counts as masculine first person when the piece right before a word
+// is exactly "Я" and that word's ending class is a verb ("ГЛ") of masculine
+// gender (fourth character "М"). Once seen, it stays for the sentence.
+void note_speaker_gender(std::string& PROD, std::string_view PW, std::string_view MAKET) {
+  const auto& w = cue_words();
+  if (PROD == w.m) return;
+  const bool masculine = PW == w.ya && text::begins_with(MAKET, w.gl) && MAKET.size() >= 4 &&
+                         MAKET[3] == w.m[0];
+  PROD = masculine ? w.m : w.zh;
+}
+
+// The ending step of conversation mode: class and bonus of the word, the
+// speaker's gender, and the bonus for nouns of a certain case and verbs.
+void ending_step(Context& c, AnalysisState& a, std::string_view W, std::string_view PW,
+                 std::string& MAKET, std::string_view PMAKET, std::string& PROD) {
+  const auto& w = cue_words();
+  OKON(c, W, MAKET, a.IVESDOB);
+  note_speaker_gender(PROD, PW, MAKET);
+  if (a.IVESDOB == 0 && (text::begins_with(MAKET, w.sui) || text::begins_with(MAKET, w.gl)))
+    a.IVESDOB = 2;
+  if (text::begins_with(PMAKET, w.pri) && text::begins_with(MAKET, w.su)) a.IVESDOB = 2;
+}
+
+// The word once more without a listed prefix. The prefix table is sought by
+// ever shorter beginnings of the word; the first hit decides.
+void prefix_step(Context& c, AnalysisState& a, std::string_view W) {
+  a.IVESDOB = std::max(0L, a.IVESDOB - c.st.settings.IVESPRI);
+  auto& ws = c.ws;
+  ws.select("PRIST");
+  for (std::size_t n = W.size(); n >= 2; --n) {
+    ws.seek(W.substr(0, n));
+    if (!ws.found()) continue;
+    const std::size_t LPRIST = text::trim_right_spaces(ws.str("PRIST")).size();
+    if (LPRIST == 2 && a.IVESDOB > 0) a.IVESDOB -= 1;
+    if (W.size() > LPRIST + 3) FTRIAD(c, a, W.substr(LPRIST), false);
+    return;
+  }
+}
+
+void add_fixed_words(Context& c, AnalysisState& a, const std::vector<std::string>& words) {
+  for (const auto& word : words) SBORMAS(c, a, word, false);
+}
+
+// The words that complete word pairs imply; the marks outlive the sentence.
+void add_pair_words(Context& c, AnalysisState& a) {
+  const auto& st = c.st;
+  const long KPAR = std::min<long>(st.KPAR, static_cast<long>(st.MPAR.size()) - 1);
+  bool selected = false;
+  for (long I = 1; I <= KPAR; ++I) {
+    if (st.MPAR[I] < 2) continue;
+    if (!selected) {
+      c.ws.select("PARW");
+      selected = true;
+    }
+    c.ws.go_to(I);
+    const std::string WORDA(text::trim_right_spaces(c.ws.str("WORDA")));
+    const std::string WORDB(text::trim_right_spaces(c.ws.str("WORDB")));
+    a.IVES = st.settings.IVESPAR;
+    SBORMAS(c, a, WORDA, false);
+    a.IVES = st.settings.IVESPAR - 1;
+    SBORMAS(c, a, WORDB, false);
+  }
+}
+
+void add_punctuation_cues(Context& c, AnalysisState& a, std::string_view SENTIN) {
+  const auto& w = cue_words();
+  a.IVES = c.st.settings.IVESVOPR;
+  if (text::ends_with(SENTIN, "?"))
+    add_fixed_words(c, a, w.question);
+  else if (text::ends_with(SENTIN, "!"))
+    add_fixed_words(c, a, w.exclamation);
+  else if (text::ends_with(SENTIN, "..."))
+    add_fixed_words(c, a, w.ellipsis);
+}
+
+// Clears st.IDOB for what must not be learned; updates POLCHEL from a user or
+// imported phrase whether it is learned or not.
+void decide_learning(Context& c, std::string_view SENTIN, bool incoming, bool conversation,
+                     const std::string& PROD) {
+  const auto& w = cue_words();
+  auto& st = c.st;
+  st.IDOB = PROD != w.m;
+  if (conversation && incoming && SENTIN.size() < 13) {
+    static const std::string warning = "ПОЖАЛУЙСТА, НЕ ГОВОРИТЕ СЛИШКОМ КОРОТКИМИ ФРАЗАМИ!"_1251;
+    c.ui.info(warning);
+    st.IDOB = false;
+  }
+  if (!incoming) {
+    st.IDOB = false;
+    return;
+  }
+  const std::string PPOLFRAZ = POLFRAZ(c, SENTIN);
+  if (PPOLFRAZ == w.one_m) {
+    st.POLCHEL = w.m;
+    st.IDOB = false;
+  } else if (PPOLFRAZ == w.one_zh) {
+    st.POLCHEL = w.zh;
+  }
+}
+
+// Appends SENTINMAL as a new sentence; 0 when nothing was stored (append
+// refused, SENT not writable).
+long store_phrase(Context& c) {
+  auto& st = c.st;
+  if (!st.sent_writable) return 0;
+  const bool scrambled = st.settings.KOD == "ZAKOD";
+  const std::string body =
+      scrambled ? scramble::KODER(st.SENTINMAL, scramble::Direction::ZAKOD) : st.SENTINMAL;
+  const auto number = store_sentence(c, body, scrambled);
+  c.ws.select("NSENT");
+  c.ws.unlock();
+  return number.value_or(0);
+}
+
+}  // namespace
+
+bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, AnalysisState* out) {
+  const auto& w = cue_words();
+  auto& st = c.st;
+  const bool conversation = !in_import_mode(st);
+  const bool incoming = IOTV == w.vx;
+
+  AnalysisState a;
+  a.IOTV = std::string(IOTV);
+  st.IOTV = a.IOTV;
+  a.IVESDOB = 0;
+  std::string PROD, W, PW, MAKET, PMAKET;
+
+  const int len = static_cast<int>(SENTIN.size());
+  for (int IN = 1, IK = 0; IK < len;) {
+    IK = RAZDEL(st, SENTIN, IN);
+    PW = W;
+    W = IK > IN ? std::string(SENTIN.substr(IN - 1, IK - IN)) : std::string();
+    if (WORDLEN(st, W) <= 0) {
+      IN = IK + 1;
+      continue;
+    }
+    if (text::ends_with(W, w.sya) || text::ends_with(W, w.s_soft)) {
+      a.IVES = st.settings.IVESTRAD;
+      add_fixed_words(c, a, w.reflexive);
+    }
+    IN = IK + 1;
+    PMAKET = MAKET;
+    if (conversation) ending_step(c, a, W, PW, MAKET, PMAKET, PROD);
+    FTRIAD(c, a, W, true);
+    prefix_step(c, a, W);
+  }
+
+  add_pair_words(c, a);
+  add_punctuation_cues(c, a, SENTIN);
+  decide_learning(c, SENTIN, incoming, conversation, PROD);
+  if (st.IDOB) a.LASTSENT = store_phrase(c);
+
+  for (int I = 0; I < a.IMASL; ++I) {
+    a.IVES = a.MVES[I];
+    PREF1(c, a, a.MASL[I], a.MASLMIN[I], a.MASLMAX[I], a.MTYP[I] != 0);
+  }
+  if (out) *out = std::move(a);
+  return true;
+}
+
+}  // namespace vorna

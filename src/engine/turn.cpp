@@ -1,0 +1,94 @@
+// OTVETVORNA: one turn of the conversation, or the opening answer.
+#include <string>
+
+#include "analysis/grammar.h"
+#include "engine/cue_words.h"
+#include "engine/engine.h"
+#include "text/codepage.h"
+#include "text/window_text.h"
+
+namespace vorna {
+namespace {
+
+using engine_detail::cue_words;
+using text::operator""_866;
+using text::operator""_1251;
+
+const std::string& empty_base_sentence() {
+  static const std::string s = "Я пока ничего не знаю. Научите меня!"_1251;
+  return s;
+}
+
+// Takes one pseudo-random sentence among the first nine tenths of the base out
+// of play; returns its number (1 for an empty base, where nothing is set).
+long exclude_random_sentence(Context& c) {
+  auto& st = c.st;
+  if (st.LASTNAC == 0) return 1;
+  const long s = static_cast<long>(c.env.now().seconds_since_midnight());
+  const long range = st.LASTNAC * 9 / 10;  // INT(LASTNAC × 0.9), without rounding error
+  const long NSLU = (range == 0 ? 0 : s % range) + 1;
+  st.weights.FSENTW(NSLU, WeightTable::kExcluded);
+  return NSLU;
+}
+
+bool ends_a_sentence(std::string_view s) {
+  return !s.empty() && (s.back() == '.' || s.back() == '!' || s.back() == '?');
+}
+
+Answer opening_answer(Context& c, long NSLU) {
+  if (c.st.LASTNAC == 0) return {NACDIAL(c, empty_base_sentence()), Answer::Form::kLine};
+  std::string SENTFIRST(text::trim(sentence_for_window(c, NSLU)));
+  if (!ends_a_sentence(SENTFIRST)) SENTFIRST += '.';
+  const std::string outgoing = text::cp1251_to_cp866(SENTFIRST);
+  DIFSENT(c, text::trim(outgoing), cue_words().vyx);
+  return {NACDIAL(c, SENTFIRST), Answer::Form::kLine};
+}
+
+bool addresses_other_gender(const ProgramState& st, const std::string& PPOLFRAZ) {
+  const auto& w = cue_words();
+  return (PPOLFRAZ == w.two_m && st.POLCHEL == w.zh) || (PPOLFRAZ == w.two_zh && st.POLCHEL == w.m);
+}
+
+}  // namespace
+
+const std::string& opening_request() {
+  static const std::string s = "ДАЙ ПЕРВУЮ ФРАЗУ, VORNA!"_866;
+  return s;
+}
+
+const std::string& empty_base_answer() {
+  static const std::string s = "VORNA: " + empty_base_sentence();
+  return s;
+}
+
+Answer OTVETVORNA(Context& c, std::string_view PDIAL) {
+  auto& st = c.st;
+  c.ui.cursor_wait();
+  const long NSLU = exclude_random_sentence(c);
+  st.LWORDMIN = 3;
+  if (text::begins_with(PDIAL, opening_request())) return opening_answer(c, NSLU);
+
+  st.NOMFR += 1;
+  st.SENTINMAL = std::string(PDIAL);
+  st.SENTIN = std::string(PDIAL);  // the caller hands it over upper-cased already
+  DIFSENT(c, text::trim(st.SENTIN), cue_words().vx);
+  st.ISENT += st.settings.ISHSENT;
+
+  Answer answer;
+  if (st.LASTNAC == 0) {
+    answer.text = empty_base_answer();
+  } else {
+    const std::string OTV = OTVET(c);
+    if (addresses_other_gender(st, POLFRAZ(c, st.SENTIN))) {
+      answer.text = VAROTV(c);
+      answer.form = Answer::Form::kWrapped;
+    }
+    if (answer.text.empty()) answer = {"VORNA: " + text::CONVRB(OTV), Answer::Form::kLine};
+    const std::string outgoing = text::cp1251_to_cp866(OTV);
+    DIFSENT(c, text::trim(outgoing), cue_words().vyx);
+  }
+  c.ui.cursor_arrow();
+  return answer;
+}
+
+}  // namespace vorna
