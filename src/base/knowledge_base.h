@@ -5,6 +5,7 @@
 // then asks the user (through the ui port) whether to try again.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ bool OPENALL(Context& c);
 
 bool USENET(Context& c, std::string_view name);
 bool APPEND_BLA(Context& c);
+// APPEND_BLA whose `under_append_lock` runs once the blank record is added,
+// before the table's append byte is released (Workspace::append_blank), so
+// work that depends on the last record cannot interleave with another copy's
+// append. It must not ask the user anything: other copies' appends wait on it.
+bool APPEND_BLA(Context& c, const std::function<void()>& under_append_lock);
 bool RLOCK_WAIT(Context& c);
 std::string ERRORKOD();  // CP1251
 

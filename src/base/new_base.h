@@ -1,6 +1,9 @@
 // Creating a new, empty knowledge base: every table with the widths of
 // schema.h, the CONST record with its documented defaults, empty SENT, every
-// index built. Refuses a folder that already holds CONST.DIA.
+// index built. Refuses a folder that already holds CONST.DIA (or any other
+// table of a base, or SENT: it would be overwritten), throwing TableError
+// naming the file. Creates the folder when missing. On failure removes what it
+// wrote, so the call can be repeated.
 #pragma once
 
 #include <filesystem>

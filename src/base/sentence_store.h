@@ -1,6 +1,21 @@
 // The sentence store: NSENT (one record per sentence, NPOZ = end offset of its
 // body) + the raw file SENT (bodies back to back); and the packed two-character
 // numbers of the reference tables.
+//
+// Packed numbers and what may be written as one. STRNSENT keeps only 16 bits,
+// high byte first, and "  " (two blanks) is the empty mark of a slot or link.
+// So 8224 (0x2020) packs to the empty mark and every number above 65535 wraps
+// onto a smaller one: written into a reference slot or link, either would
+// point at the wrong sentence or record, or end a list early. packable() tells
+// which numbers survive; the reference lists follow these rules:
+//   - a sentence whose number is not packable gets no reference (it is still
+//     stored and can still be chosen as an answer by its weight);
+//   - a REFC record number that would be 8224 is skipped by appending a blank
+//     filler record first, so the record that is linked is 8225;
+//   - REFC never grows past record 65535; a reference that would need a record
+//     beyond it is not recorded.
+// Nothing in the file format changes: every slot a base already holds reads as
+// before, and a base written under these rules opens in any older copy.
 #pragma once
 
 #include <optional>
@@ -12,8 +27,14 @@
 namespace vorna {
 
 // Body of sentence NFR as stored (scrambled or plain). IFS == st.IFSENT reads
-// NSENT + SENT, any other handle NSENTNEW + that file.
+// NSENT + SENT, any other handle NSENTNEW + that file. The caller has already
+// positioned that table on NFR; otherwise the box "ФРАЗЫ С НОМЕРОМ" (titled
+// NFR) is shown first. Restores the caller's current area and the table's
+// record. A damaged NPOZ never makes it read past the end of the file.
 std::string RSENT(Context& c, long NFR, int IFS);
+// Writes PSENT at start(NFR), the end offset of sentence NFR - 1 (0 for the
+// first). Sets neither NPOZ nor the scrambled flag. Leaves the table on record
+// NFR - 1 (record 1 when NFR is 1) and restores the caller's current area.
 std::string WSENT(Context& c, std::string_view PSENT, long NFR, int IFS);
 
 // Appends a sentence to NSENT + SENT in one step under NSENT's append lock:
@@ -21,13 +42,22 @@ std::string WSENT(Context& c, std::string_view PSENT, long NFR, int IFS);
 // and the scrambled flag, writes the body. The new record stays current and
 // locked; the caller unlocks. Returns the new sentence number, or nothing when
 // the append was refused or SENT cannot be written.
+//
+// `body` is written as given: the caller scrambles it (KODER ZAKOD) first when
+// `scrambled` is set. NSENT's current record is the new one, still locked;
+// the caller's current area is restored. Nothing is appended when
+// st.sent_writable is false or st.IFSENT is -1. When the body cannot be
+// written the record keeps NPOZ = its start (an empty body, so the offsets of
+// later sentences stay right), the user is told once, st.sent_writable is
+// cleared and nothing is returned.
 std::optional<long> store_sentence(Context& c, std::string_view body, bool scrambled);
 
 std::string STRNSENT(long PNSENT);
 long NUMNSENT(std::string_view SYM);
 // Whether a sentence or REFC record number survives packing: 8224 packs to the
 // empty mark and numbers above 65535 wrap, so neither may be written to a slot
-// or link.
+// or link. 0 and negative numbers name no sentence or record and are not
+// packable either.
 bool packable(long number);
 
 }  // namespace vorna

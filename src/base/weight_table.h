@@ -3,6 +3,7 @@
 // never saved. The exclusion weight takes a sentence out of play.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,13 +14,16 @@ class WeightTable {
   static constexpr long kBlock = 4096;
   static constexpr long long kExcluded = -99999999;
 
+  WeightTable() { init(0); }
+
   // KOLBL = INT((n - 1) / 4096) + 1 (one block for n = 0); all weights 0.
   void init(long lastnac);
   long KOLBL() const;
   long block_size(long block) const;  // KSENTnnn, block 1..KOLBL
   long entries() const;                // sum of block sizes
 
-  // REQUIRES 1 <= s <= entries().
+  // REQUIRES 1 <= s <= entries(). Outside it (a sentence learned during the
+  // run, say) FSENTR reads 0 and FSENTW stores nothing and returns false.
   long long FSENTR(long s) const;
   bool FSENTW(long s, long long value);
   // Greatest weight of 0 or more; ties go to the higher number; 1 when none.
@@ -27,6 +31,10 @@ class WeightTable {
   long FSENTMAX(int& PIBLMAX, int& PIMAX) const;
 
  private:
+  // Position (0-based) of the entry the scan of FSENTMAX updated last before
+  // position `last`, or 0 (entry 1 of block 1, the scan's start value).
+  std::size_t previous_update(std::size_t last) const;
+
   long lastnac_ = 0;
   std::vector<long long> w_;  // contiguous: block b entry i is w_[(b-1)*4096 + i-1]
 };

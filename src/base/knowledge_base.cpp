@@ -1,0 +1,208 @@
+#include "base/knowledge_base.h"
+
+#include <initializer_list>
+
+#include "base/remind.h"
+#include "text/codepage.h"
+
+namespace vorna {
+namespace {
+
+using text::operator""_866;
+using text::operator""_1251;
+
+constexpr int kAttempts = 10;  // one series of tries before the user is asked
+
+std::string alias_of(std::string_view name) {
+  const std::size_t dot = name.rfind(".DIA");
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+// " ЗАНЯТ ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ" and friends, CP1251, one question each.
+std::string busy_file_question(std::string_view name) {
+  return "ФАЙЛ "_1251 + std::string(name) + " ЗАНЯТ ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ"_1251 + ERRORKOD();
+}
+
+// Opens the table's index files when every one of them exists; otherwise
+// opens none and reports the base's indexes as incomplete. An area left
+// empty because the user gave up its open is not touched here: its first use
+// is the fatal error the rest of the program expects.
+void open_indexes_if_complete(Context& c, std::initializer_list<const char*> files) {
+  if (c.ws.alias().empty()) return;
+  for (const char* f : files) {
+    if (!c.ws.exists(f)) {
+      c.st.IESTIND = false;
+      return;
+    }
+  }
+  c.ws.clear_indexes();
+  for (const char* f : files) c.ws.open_index(f);
+}
+
+void read_settings(table::Workspace& ws, ConstSettings& s) {
+  s.KOD = ws.str("KOD");
+  // An older base may lack a setting; it then keeps its start value.
+  const auto read = [&](const char* field, long& into) {
+    for (const table::FieldInfo& f : ws.fields())
+      if (f.name == field) into = static_cast<long>(ws.num(field));
+  };
+  read("ISHSENT", s.ISHSENT);
+  read("IVES1", s.IVES1);
+  read("IVESTR1", s.IVESTR1);
+  read("IVESTR2", s.IVESTR2);
+  read("IOMON", s.IOMON);
+  read("IVESTRAD", s.IVESTRAD);
+  read("IVESPRI", s.IVESPRI);
+  read("IVESPAR", s.IVESPAR);
+  read("IVESVOPR", s.IVESVOPR);
+  read("IVESDL", s.IVESDL);
+  read("OCVIH", s.OCVIH);
+}
+
+// SENT is opened for reading and writing. A base without SENT gets an empty
+// one (otherwise every body written would vanish). One that exists but cannot
+// be written is opened for reading so stored sentences still answer, and the
+// user is told once that nothing new will be learned. NSENT is current.
+void open_sentence_file(Context& c) {
+  table::Workspace& ws = c.ws;
+  if (!ws.exists("SENT")) {
+    c.st.IFSENT = ws.raw_create("SENT");
+    if (c.st.IFSENT >= 0) {
+      if (!ws.alias().empty() && ws.reccount() > 0)
+        c.ui.info("ФАЙЛ SENT НЕ НАЙДЕН: ТЕКСТЫ ЗАПОМНЕННЫХ ФРАЗ ПОТЕРЯНЫ. СОЗДАН НОВЫЙ ФАЙЛ SENT."_1251);
+      return;
+    }
+  } else {
+    c.st.IFSENT = ws.raw_open("SENT", 2);
+    if (c.st.IFSENT >= 0) return;
+    c.st.IFSENT = ws.raw_open("SENT", 0);
+  }
+  c.st.sent_writable = false;
+  c.ui.info("ФАЙЛ SENT НЕДОСТУПЕН ДЛЯ ЗАПИСИ: НОВЫЕ ФРАЗЫ ЗАПОМИНАТЬСЯ НЕ БУДУТ."_1251);
+}
+
+}  // namespace
+
+std::string ERRORKOD() {
+  // The recorded DOS error code never changes from 0 in this program.
+  return ".КОД:0.ПОПРОБОВАТЬ СНОВА "_1251;
+}
+
+bool USENET(Context& c, std::string_view name) {
+  for (;;) {
+    for (int i = 0; i < kAttempts; ++i) {
+      c.ws.close_area();
+      c.ws.open_table(name);
+      if (!c.ws.alias().empty() && !c.ws.net_error()) return true;
+    }
+    if (!c.ui.yes_no(busy_file_question(name))) return false;
+  }
+}
+
+bool APPEND_BLA(Context& c) { return APPEND_BLA(c, {}); }
+
+bool APPEND_BLA(Context& c, const std::function<void()>& under_append_lock) {
+  for (;;) {
+    for (int i = 0; i < kAttempts; ++i) {
+      if (c.ws.append_blank(under_append_lock) && !c.ws.net_error()) return true;
+    }
+    if (!c.ui.yes_no(busy_file_question(c.ws.alias()) + "APPEND BLANK?")) return false;
+    c.ws.unlock();
+  }
+}
+
+bool RLOCK_WAIT(Context& c) {
+  for (;;) {
+    for (int i = 0; i < kAttempts; ++i) {
+      if (c.ws.rlock()) return true;
+    }
+    const std::string question = "ЗАПИСЬ ФАЙЛА "_1251 + c.ws.alias() +
+                                 " ЗАНЯТА ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ"_1251 + ERRORKOD() + "RLOCK?";
+    if (!c.ui.yes_no(question)) {
+      c.ws.unlock();
+      return false;
+    }
+  }
+}
+
+bool OPENF(Context& c, std::string_view name) {
+  const std::string alias = alias_of(name);
+  if (c.ws.area_of(alias) != 0) {
+    c.ws.select(alias);
+  } else {
+    c.ws.select_free();
+    USENET(c, name);
+  }
+  // A given-up open leaves the area empty: there are no locks to release.
+  if (!c.ws.alias().empty()) c.ws.unlock();
+  return true;
+}
+
+bool OPENALL(Context& c) {
+  table::Workspace& ws = c.ws;
+  ProgramState& st = c.st;
+  register_base_key_functions(ws);
+
+  ws.set_exclusive(false);
+  st.IESTIND = true;
+
+  OPENF(c, "CONST.DIA");  // always shared: copies must read it and mark the base
+  const std::string in_use = "Д"_866;
+  const std::string network = "ДА"_866;
+  st.IRAZRSAM = !text::begins_with(ws.str("IZANJAT"), in_use);
+  read_settings(ws, st.settings);
+  const bool shared = text::begins_with(ws.str("INET"), network);
+
+  if (st.IRAZRSAM) {
+    ws.set_exclusive(true);
+    OPENF(c, "SAMOOB.DIA");
+    open_indexes_if_complete(c, {"SAMOOBW.NTX"});
+  }
+
+  ws.set_exclusive(!shared);
+  OPENF(c, "NSENT.DIA");
+  open_sentence_file(c);
+
+  OPENF(c, "WORDL.DIA");
+  open_indexes_if_complete(c, {"WORDLW.NTX"});
+  OPENF(c, "TRIAD.DIA");
+  open_indexes_if_complete(c, {"TRIADA.NTX", "TRIADB.NTX"});
+  OPENF(c, "PRIST.DIA");
+  open_indexes_if_complete(c, {"PRIST.NTX"});
+  OPENF(c, "OMON.DIA");
+  open_indexes_if_complete(c, {"OMONW.NTX"});
+  OPENF(c, "OKON.DIA");
+  open_indexes_if_complete(c, {"OKONOK.NTX"});
+  OPENF(c, "REF.DIA");
+  open_indexes_if_complete(c, {"REFW.NTX"});
+  OPENF(c, "REFC.DIA");
+  OPENF(c, "PARW.DIA");
+  open_indexes_if_complete(c, {"PARW1.NTX", "PARW2.NTX"});
+
+  if (!st.IESTIND) {
+    // TRIADB.NTX, OMONW.NTX and SAMOOBW.NTX stay: the rebuild replaces every
+    // index anyway. An index still open may refuse to go; that is fine too.
+    for (const char* f : {"PARW1.NTX", "PARW2.NTX", "REFW.NTX", "OKONOK.NTX", "PRIST.NTX",
+                          "TRIADA.NTX", "WORDLW.NTX"})
+      ws.erase(f);
+  }
+  return true;
+}
+
+void consume_index_reset_marker(Context& c) {
+  table::Workspace& ws = c.ws;
+  if (!ws.exists("NTX")) return;
+  ws.erase("TRIADA.NTX");
+  ws.erase("NTX");
+  // Opened shared: OPENALL finds both open and keeps them for the run.
+  ws.set_exclusive(false);
+  OPENF(c, "NSENT.DIA");
+  const auto count = static_cast<table::Number>(ws.reccount());
+  OPENF(c, "CONST.DIA");
+  if (RLOCK_WAIT(c)) {
+    ws.put("KOLSENT1", count);
+    ws.unlock();
+  }
+}
+
+}  // namespace vorna

@@ -1,0 +1,19 @@
+#include "base/program_state.h"
+
+#include "text/codepage.h"
+
+namespace vorna {
+
+using text::operator""_866;
+
+ProgramState::ProgramState()
+    : POLCHEL("0"),
+      // The separators in the order word splitting and wrapping expect them.
+      SRAZD(" ,.:;!?-/[]{}()<>+_$=\\'\""),
+      IOTV("ВХ"_866),
+      IDIAL("Д"_866) {
+  MPAR.assign(1, 0);
+  weights.init(0);
+}
+
+}  // namespace vorna

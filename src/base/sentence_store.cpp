@@ -1,0 +1,121 @@
+#include "base/sentence_store.h"
+
+#include <algorithm>
+
+#include "base/knowledge_base.h"
+#include "text/codepage.h"
+
+namespace vorna {
+namespace {
+
+using text::operator""_1251;
+
+// Selects the index table that goes with the body file `IFS`.
+void select_index_table(Context& c, int IFS) {
+  if (IFS == c.st.IFSENT) {
+    c.ws.select("NSENT");
+    c.ws.set_order(0);
+  } else {
+    c.ws.select("NSENTNEW");
+  }
+}
+
+// The end offset of the record before the current one: the start of the
+// current record's body. Moves the table back one record.
+long long start_of_current(table::Workspace& ws) {
+  ws.skip(-1);
+  return ws.bof() ? 0 : ws.num("NPOZ");
+}
+
+}  // namespace
+
+std::string RSENT(Context& c, long NFR, int IFS) {
+  const int caller_area = c.ws.current_area();
+  select_index_table(c, IFS);
+  const long long R = c.ws.recno();
+  c.ws.go_to(NFR);
+  if (R != NFR) c.ui.info_titled("ФРАЗЫ С НОМЕРОМ"_1251, std::to_string(NFR));
+
+  const long long end = c.ws.num("NPOZ");
+  const long long start = start_of_current(c.ws);
+  const long long length = std::max(end - start, 1LL);
+
+  // NPOZ comes from the file: a damaged value must not make us allocate or
+  // read beyond what SENT holds (the text would stop there anyway).
+  const long long size = c.ws.raw_seek(IFS, 0, 2);
+  std::string body;
+  if (start >= 0 && start < size) {
+    c.ws.raw_seek(IFS, start, 0);
+    body = c.ws.raw_read(IFS, static_cast<std::size_t>(std::min(length, size - start)));
+  }
+
+  c.ws.go_to(R);
+  c.ws.select_area(caller_area);
+  return body;
+}
+
+std::string WSENT(Context& c, std::string_view PSENT, long NFR, int IFS) {
+  const int caller_area = c.ws.current_area();
+  select_index_table(c, IFS);
+  c.ws.go_to(NFR);
+  c.ws.raw_seek(IFS, start_of_current(c.ws), 0);
+  c.ws.raw_write(IFS, PSENT);
+  c.ws.select_area(caller_area);
+  return std::string(PSENT);
+}
+
+std::optional<long> store_sentence(Context& c, std::string_view body, bool scrambled) {
+  if (!c.st.sent_writable || c.st.IFSENT < 0) return std::nullopt;
+  const int caller_area = c.ws.current_area();
+  c.ws.select("NSENT");
+  c.ws.set_order(0);
+
+  // Reading where the last body ends, appending the record and writing the
+  // body happen while NSENT's append byte is held: another copy learning at
+  // the same moment appends after us and reads our NPOZ, never the same start.
+  long number = 0;
+  bool written = false;
+  const bool appended = APPEND_BLA(c, [&] {
+    table::Workspace& ws = c.ws;
+    number = static_cast<long>(ws.recno());
+    long long start = 0;
+    if (number > 1) {
+      ws.go_to(number - 1);
+      start = ws.num("NPOZ");
+      ws.go_to(number);
+    }
+    ws.raw_seek(c.st.IFSENT, start, 0);
+    written = ws.raw_write(c.st.IFSENT, body);
+    const long long length = written ? static_cast<long long>(body.size()) : 0;
+    ws.put("NPOZ", start + length);
+    ws.set_deleted(written && scrambled);
+  });
+
+  std::optional<long> result;
+  if (appended && written) {
+    result = number;
+  } else if (appended) {
+    c.st.sent_writable = false;
+    c.ui.info("ФАЙЛ SENT НЕ ЗАПИСЫВАЕТСЯ: ФРАЗА НЕ ЗАПОМНЕНА, НОВЫЕ ФРАЗЫ ЗАПОМИНАТЬСЯ НЕ БУДУТ."_1251);
+  }
+  c.ws.select_area(caller_area);
+  return result;
+}
+
+std::string STRNSENT(long PNSENT) {
+  const unsigned long n = static_cast<unsigned long>(PNSENT);
+  std::string packed(2, '\0');
+  packed[0] = static_cast<char>((n / 256) & 0xFF);
+  packed[1] = static_cast<char>(n % 256);
+  return packed;
+}
+
+long NUMNSENT(std::string_view SYM) {
+  if (SYM.empty()) return 0;
+  const auto code = [](char ch) { return static_cast<long>(static_cast<unsigned char>(ch)); };
+  return 256 * code(SYM.front()) + code(SYM.back());
+}
+
+bool packable(long number) { return number >= 1 && number <= 65535 && number != 8224; }
+
+}  // namespace vorna

@@ -1,0 +1,154 @@
+// Helpers shared by the knowledge-base tests: a scripted ui port that records
+// what it was shown, a temporary folder, and a fresh base opened the way
+// start-up opens it.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/context.h"
+#include "base/knowledge_base.h"
+#include "base/new_base.h"
+#include "base/program_state.h"
+#include "base/schema.h"
+#include "base/table/posix_env.h"
+#include "base/table/workspace.h"
+#include "text/codepage.h"
+#include "ui/port.h"
+
+namespace vorna::testing {
+
+using text::operator""_866;
+using text::operator""_1251;
+
+// Records every box; answers yes/no questions from `answers` (No when it runs
+// out), or through `on_question` when that is set.
+class ScriptedPort : public ui::Port {
+ public:
+  std::vector<std::string> infos;
+  std::vector<std::pair<std::string, std::string>> titled;
+  std::vector<std::string> questions;
+  std::deque<bool> answers;
+  std::function<bool(std::string_view)> on_question;
+  long progress_done = 0, progress_total = 0;
+
+  void info(std::string_view text) override { infos.emplace_back(text); }
+  void info_titled(std::string_view text, std::string_view title) override {
+    titled.emplace_back(text, title);
+  }
+  void plain(std::string_view text) override { infos.emplace_back(text); }
+  bool yes_no(std::string_view question) override {
+    questions.emplace_back(question);
+    if (on_question) return on_question(question);
+    if (answers.empty()) return false;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void append_transcript(std::string_view) override {}
+  void scroll_to_end() override {}
+  void focus_transcript() override {}
+  void focus_input() override {}
+  void set_status(std::string_view) override {}
+  void cursor_wait() override {}
+  void cursor_arrow() override {}
+  void progress(long done, long total) override {
+    progress_done = done;
+    progress_total = total;
+  }
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorna-base-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// One copy of the program on a folder: its own workspace, state and port.
+struct Copy {
+  Copy(table::Env& env, const std::filesystem::path& folder)
+      : env(env), ws(env, folder), c{ws, st, ui, env} {}
+  table::Env& env;
+  table::Workspace ws;
+  ProgramState st;
+  ScriptedPort ui;
+  Context c;
+};
+
+// A fresh empty base in a temporary folder, with its settings adjusted before
+// any copy opens it.
+struct BaseFolder {
+  TempDir dir;
+  table::PosixEnv env;
+
+  explicit BaseFolder(const std::vector<Setting>& settings = {}) {
+    create_empty_base(env, dir.path());
+    if (!settings.empty()) set(settings);
+  }
+  const std::filesystem::path& path() const { return dir.path(); }
+  std::filesystem::path file(std::string_view name) const { return dir.path() / name; }
+  bool exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
+
+  void set(const std::vector<Setting>& settings) {
+    table::Workspace ws(env, dir.path());
+    write_const_settings(ws, settings);
+  }
+  std::unique_ptr<Copy> copy() { return std::make_unique<Copy>(env, dir.path()); }
+  // A copy with the base opened by OPENALL.
+  std::unique_ptr<Copy> opened() {
+    auto cp = copy();
+    OPENALL(cp->c);
+    return cp;
+  }
+
+  // Appends records (field -> value) to a table, outside any conversation.
+  // Numeric fields take decimal text.
+  void append(std::string_view table_file,
+              const std::vector<std::vector<std::pair<std::string, std::string>>>& records) {
+    table::Workspace ws(env, dir.path());
+    ws.set_exclusive(true);
+    ws.open_table(table_file);
+    for (const auto& rec : records) {
+      ws.append_blank();
+      for (const auto& [field, value] : rec) {
+        bool numeric = false;
+        for (const auto& f : ws.fields())
+          if (f.name == field) numeric = f.type == 'N';
+        if (numeric)
+          ws.put(field, static_cast<table::Number>(std::stoll(value)));
+        else
+          ws.put(field, value);
+      }
+    }
+  }
+
+  void write_file(std::string_view name, std::string_view bytes) const {
+    FILE* f = std::fopen(file(name).c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+};
+
+}  // namespace vorna::testing

@@ -1,0 +1,112 @@
+// FSENTMAX scans the table in sentence order and keeps the entry whose weight
+// is greater than or equal to the running maximum (which starts at 0), noting
+// the entry it replaces as the runner-up (PIBLMAX, PIMAX):
+//
+//   MAX = 0; IMAX = 1; IBLMAX = 1
+//   for every entry (b, i):  if w >= MAX: MAX = w; PIMAX = IMAX; IMAX = i;
+//                                         PIBLMAX = IBLMAX; IBLMAX = b
+//
+// It runs once per answer over every sentence, so it is computed here from
+// whole-array passes instead of entry-by-entry updates:
+//   - the winner is the LAST entry holding the greatest weight M (ties go to
+//     the higher number because the test is >=); M < 0 means no update at all:
+//     result 1 and the runner-up untouched;
+//   - the runner-up is the update just before the winner: an earlier entry
+//     holding M when there is one; otherwise the last entry holding the
+//     greatest weight before the winner, provided that weight is 0 or more;
+//     otherwise nothing was updated before the winner and the runner-up is the
+//     start value, entry 1 of block 1.
+// The loops below are branch-free over fixed strips so the compiler keeps them
+// at memory speed; the tests check this against the scan above.
+#include "base/weight_table.h"
+
+#include <algorithm>
+
+namespace vorna {
+namespace {
+
+constexpr std::size_t kStrip = 64;
+
+long long max_of(const long long* v, std::size_t n) {
+  long long m0 = v[0], m1 = v[0], m2 = v[0], m3 = v[0];
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    m0 = std::max(m0, v[i]);
+    m1 = std::max(m1, v[i + 1]);
+    m2 = std::max(m2, v[i + 2]);
+    m3 = std::max(m3, v[i + 3]);
+  }
+  for (; i < n; ++i) m0 = std::max(m0, v[i]);
+  return std::max(std::max(m0, m1), std::max(m2, m3));
+}
+
+// Last position below `end` holding `x`, or `end` when there is none.
+std::size_t last_index_of(const long long* v, std::size_t end, long long x) {
+  std::size_t hi = end;
+  while (hi > 0) {
+    const std::size_t lo = hi > kStrip ? hi - kStrip : 0;
+    bool any = false;
+    for (std::size_t i = lo; i < hi; ++i) any |= (v[i] == x);
+    if (any) {
+      for (std::size_t i = hi; i-- > lo;)
+        if (v[i] == x) return i;
+    }
+    hi = lo;
+  }
+  return end;
+}
+
+}  // namespace
+
+void WeightTable::init(long lastnac) {
+  lastnac_ = std::max(lastnac, 0L);
+  w_.assign(static_cast<std::size_t>(lastnac_ == 0 ? kBlock : lastnac_), 0);
+}
+
+long WeightTable::KOLBL() const { return (lastnac_ - 1) / kBlock + 1; }
+
+long WeightTable::block_size(long block) const {
+  if (block < 1 || block > KOLBL()) return 0;
+  if (block < KOLBL()) return kBlock;
+  const long rest = lastnac_ % kBlock;
+  return rest == 0 ? kBlock : rest;
+}
+
+long WeightTable::entries() const { return static_cast<long>(w_.size()); }
+
+long long WeightTable::FSENTR(long s) const {
+  if (s < 1 || s > entries()) return 0;
+  return w_[static_cast<std::size_t>(s - 1)];
+}
+
+bool WeightTable::FSENTW(long s, long long value) {
+  if (s < 1 || s > entries()) return false;
+  w_[static_cast<std::size_t>(s - 1)] = value;
+  return true;
+}
+
+std::size_t WeightTable::previous_update(std::size_t last) const {
+  const long long* v = w_.data();
+  const long long top = v[last];
+  const std::size_t tie = last_index_of(v, last, top);
+  if (tie != last) return tie;
+  if (last == 0) return 0;
+  const long long before = max_of(v, last);
+  if (before < 0) return 0;
+  return last_index_of(v, last, before);
+}
+
+long WeightTable::FSENTMAX(int& PIBLMAX, int& PIMAX) const {
+  const std::size_t n = w_.size();
+  if (n == 0) return 1;
+  const long long* v = w_.data();
+  const long long top = max_of(v, n);
+  if (top < 0) return 1;  // nothing is 0 or more: no update, runner-up kept
+  const std::size_t last = last_index_of(v, n, top);
+  const std::size_t prev = previous_update(last);
+  PIBLMAX = static_cast<int>(prev / kBlock) + 1;
+  PIMAX = static_cast<int>(prev % kBlock) + 1;
+  return static_cast<long>(last) + 1;
+}
+
+}  // namespace vorna
