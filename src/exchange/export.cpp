@@ -1,0 +1,216 @@
+// PZIP: the export of the sentences learned since the last export.
+//
+// Order matters here. Everything the archive needs is read and checked first,
+// the archive is built in memory and written, and only once it is written and
+// closed does KOLSENT1 move on: an export that fails at any point leaves the
+// sentences to the next export and says so, instead of losing them while
+// reporting success. Until the archive exists the base is only read, so a
+// failed or empty export returns to a conversation with the base as it was.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/knowledge_base.h"
+#include "exchange/exchange.h"
+#include "exchange/export_names.h"
+#include "exchange/scratch_area.h"
+#include "exchange/zip_archive.h"
+#include "text/codepage.h"
+
+namespace vorna {
+
+using text::operator""_1251;
+
+namespace {
+
+// An export that cannot be completed; `fault` names the file and what went
+// wrong (window text).
+struct ExportFailure {
+  std::string fault;
+};
+
+// The sentences after KOLSENT1: their end offsets in SENT and their scrambled
+// flags, and the offset where the first of them starts.
+struct NewSentences {
+  long first = 0;  // sentence number of the first one
+  std::uint64_t start = 0;
+  std::vector<std::uint64_t> ends;
+  std::vector<bool> scrambled;
+  long last() const { return first + static_cast<long>(ends.size()) - 1; }
+};
+
+// Reads what is to be exported; empty `ends` when nothing is new. NSENT keeps
+// its current record and the caller its current area.
+NewSentences collect_new_sentences(Context& c) {
+  table::Workspace& ws = c.ws;
+  const int area = ws.current_area();
+  OPENF(c, "CONST.DIA");
+  const long exported = static_cast<long>(std::max<table::Number>(0, ws.num("KOLSENT1")));
+  OPENF(c, "NSENT.DIA");
+  const long count = static_cast<long>(ws.reccount());
+  NewSentences s;
+  s.first = exported + 1;
+  if (exported < count) {
+    const std::uint32_t record = ws.recno();
+    if (exported > 0) {
+      ws.go_to(exported);
+      s.start = static_cast<std::uint64_t>(std::max<table::Number>(0, ws.num("NPOZ")));
+    }
+    std::uint64_t previous = s.start;
+    s.ends.reserve(static_cast<std::size_t>(count - exported));
+    s.scrambled.reserve(s.ends.capacity());
+    for (long n = s.first; n <= count; ++n) {
+      ws.go_to(n);
+      const table::Number end = ws.num("NPOZ");
+      if (end < 0 || static_cast<std::uint64_t>(end) < previous) {
+        ws.go_to(record);
+        ws.select_area(area);
+        throw ExportFailure{"в файле NSENT.DIA конец фразы "_1251 + std::to_string(n) + " ("_1251 +
+                            std::to_string(end) + ") стоит раньше конца предыдущей ("_1251 +
+                            std::to_string(previous) + ")"};
+      }
+      s.ends.push_back(static_cast<std::uint64_t>(end));
+      s.scrambled.push_back(ws.deleted());
+      previous = static_cast<std::uint64_t>(end);
+    }
+    ws.go_to(record);
+  }
+  ws.select_area(area);
+  return s;
+}
+
+// The bytes of SENT that hold the new bodies. Bytes past the last record's
+// end belong to no sentence (they may be a body another copy is writing right
+// now), so the copy stops at the last end offset.
+std::string read_new_bodies(Context& c, const NewSentences& s) {
+  try {
+    auto sent = c.env.open(c.ws.path_of("SENT"), table::OpenMode::kReadOnly);
+    const std::uint64_t end = s.ends.back();
+    if (sent->size() < end)
+      throw ExportFailure{"файл SENT короче ("_1251 + std::to_string(sent->size()) +
+                          " байт), чем указано в NSENT.DIA ("_1251 + std::to_string(end) + ")"};
+    std::string bytes(static_cast<std::size_t>(end - s.start), '\0');
+    if (!bytes.empty() && sent->read_at(s.start, bytes.data(), bytes.size()) != bytes.size())
+      throw ExportFailure{"файл SENT прочитан не полностью"_1251};
+    return bytes;
+  } catch (const table::IoError& e) {
+    throw ExportFailure{e.what()};
+  }
+}
+
+// NSENTNEW.DIA: a copy of NSENT.DIA emptied and refilled with one record per
+// new sentence, NPOZ counted from the first new body, the scrambled flag
+// carried over. Returns the finished file's bytes; the file stays on disk
+// until the export ends.
+std::string write_new_index(Context& c, const NewSentences& s) {
+  static const std::string kFile = "NSENTNEW.DIA";
+  try {
+    c.env.copy(c.ws.path_of("NSENT.DIA"), c.ws.path_of(kFile));
+    {
+      exchange::ScratchArea area(c.ws, kFile, true);
+      if (!area.opened()) throw ExportFailure{kFile + " занят другой копией программы"_1251};
+      c.ws.zap();
+      for (std::size_t i = 0; i < s.ends.size(); ++i) {
+        if (!c.ws.append_blank()) throw ExportFailure{kFile + ": запись не добавлена"_1251};
+        c.ws.put("NPOZ", static_cast<table::Number>(s.ends[i] - s.start));
+        if (s.scrambled[i]) c.ws.set_deleted(true);
+      }
+      c.ws.unlock();
+    }
+    auto file = c.env.open(c.ws.path_of(kFile), table::OpenMode::kReadOnly);
+    std::string bytes(static_cast<std::size_t>(file->size()), '\0');
+    if (!bytes.empty() && file->read_at(0, bytes.data(), bytes.size()) != bytes.size())
+      throw ExportFailure{kFile + " прочитан не полностью"_1251};
+    return bytes;
+  } catch (const table::TableError& e) {
+    throw ExportFailure{e.what()};
+  } catch (const table::IoError& e) {
+    throw ExportFailure{e.what()};
+  }
+}
+
+// Writes the archive under a name that was free; a partly written archive is
+// removed, so a broken file is never sent and its name is free again.
+void write_archive(Context& c, const std::string& file, const std::string& bytes) {
+  const auto path = c.ws.path_of(file);
+  if (c.env.exists(path)) throw ExportFailure{file + " уже существует"_1251};
+  try {
+    auto out = c.env.open(path, table::OpenMode::kCreate);
+    out->write_at(0, bytes.data(), bytes.size());
+  } catch (const table::IoError& e) {
+    c.env.remove(path);
+    throw ExportFailure{e.what()};
+  }
+}
+
+void move_export_mark(Context& c, long last) {
+  const int area = c.ws.current_area();
+  OPENF(c, "CONST.DIA");
+  // A refused lock leaves KOLSENT1 where it was: the same sentences go out
+  // again with the next export, which is better than losing them.
+  if (RLOCK_WAIT(c)) {
+    c.ws.put("KOLSENT1", table::Number{last});
+    c.ws.unlock();
+  }
+  c.ws.select_area(area);
+}
+
+}  // namespace
+
+ExchangeOutcome PZIP(Context& c, const ExchangeSettings& settings) {
+  static const std::string kNothing = "Пока нечего экспортировать. Поговорите с VORNой."_1251;
+  const std::string email = text::utf8_to_cp1251(settings.maintainer_email);
+
+  const std::optional<std::string> name = exchange::free_export_name(c.ws);
+  if (!name) {
+    c.ui.info("В папке VORNA уже есть файлы экспорта SENDME.ZIP и SENDME01.ZIP ... SENDME"_1251 +
+              std::to_string(exchange::kLastExportNumber) + ".ZIP. Вышлите их на E-mail: "_1251 + email +
+              ", удалите из папки VORNA и повторите экспорт."_1251);
+    return ExchangeOutcome::Returned;
+  }
+  const std::string archive = *name + ".ZIP";
+
+  bool pair_cleared = false;  // a stale pair is only removed once the export is under way
+  try {
+    const NewSentences fresh = collect_new_sentences(c);
+    if (fresh.ends.empty()) {
+      c.ui.info(kNothing);
+      return ExchangeOutcome::Returned;
+    }
+    c.ui.cursor_wait();
+    const std::string bodies = read_new_bodies(c, fresh);
+    c.ws.erase("NSENTNEW.DIA");
+    c.ws.erase("SENTNEW");
+    pair_cleared = true;
+    std::string zip;
+    {
+      const std::string index = write_new_index(c, fresh);
+      try {
+        zip = exchange::build_zip({{"SENTNEW", bodies}, {"NSENTNEW.DIA", index}});
+      } catch (const exchange::ArchiveError& e) {
+        throw ExportFailure{e.what()};
+      }
+    }
+    write_archive(c, archive, zip);
+    move_export_mark(c, fresh.last());
+  } catch (const ExportFailure& failure) {
+    if (pair_cleared) c.ws.erase("NSENTNEW.DIA");
+    c.ui.cursor_arrow();
+    c.ui.info("Файл экспорта "_1251 + archive + " не создан: "_1251 + failure.fault +
+              ". Новые фразы не потеряны: они войдут в следующий экспорт."_1251);
+    return ExchangeOutcome::Returned;
+  }
+
+  c.ui.cursor_arrow();
+  c.ui.info("Файл экспорта "_1251 + archive +
+            " подготовлен. Вышлите его и все файлы вида sendmeXX.zip на E-mail: "_1251 + email +
+            ". Удалите их из папки VORNA. Спасибо!"_1251);
+  c.ws.close_all();
+  c.ws.erase("NSENTNEW.DIA");
+  c.ws.erase("SENTNEW");
+  return ExchangeOutcome::EndProgram;
+}
+
+}  // namespace vorna

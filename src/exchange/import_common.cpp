@@ -1,0 +1,44 @@
+#include "exchange/import_common.h"
+
+#include <algorithm>
+
+#include "base/knowledge_base.h"
+#include "text/codepage.h"
+
+namespace vorna::exchange {
+
+using text::operator""_866;
+using text::operator""_1251;
+
+void return_to_conversation(Context& c) {
+  static const std::string kConversation = "Д"_866;
+  static const std::string kPrompt = "Введите свою мысль, пожалуйста."_1251;
+  c.st.IDIAL = kConversation;
+  c.ui.cursor_arrow();
+  c.ui.set_status(kPrompt);
+}
+
+bool write_import_counters(Context& c, long n) {
+  const int area = c.ws.current_area();
+  OPENF(c, "CONST.DIA");
+  const bool locked = RLOCK_WAIT(c);
+  if (locked) {
+    c.ws.put("KODERT", table::Number{1});
+    c.ws.put("KOLSENT1", table::Number{n});
+    c.ws.put("KM", table::Number{n} + 200);
+    c.ws.unlock();
+  }
+  c.ws.select_area(area);
+  return locked;
+}
+
+ProgressReport::ProgressReport(ui::Port& ui, long total)
+    : ui_(ui), total_(total), step_(std::max(1L, total / 200)) {}
+
+void ProgressReport::done(long n) {
+  if (n < next_ && n != total_) return;
+  ui_.progress(n, total_);
+  next_ = n + step_;
+}
+
+}  // namespace vorna::exchange

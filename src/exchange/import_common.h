@@ -1,0 +1,35 @@
+// What the two imports share: the way back to the conversation, the counters
+// they leave in CONST, and throttled progress reports.
+#pragma once
+
+#include <string>
+
+#include "base/context.h"
+
+namespace vorna::exchange {
+
+// The conversation resumes: IDIAL "Д", the arrow cursor and the usual prompt
+// in the status line.
+void return_to_conversation(Context& c);
+
+// KODERT = 1, KOLSENT1 = n, KM = n + 200 in the CONST record, under its record
+// lock (RLOCK_WAIT). False, and nothing written, when the lock was refused.
+// The caller's current area is restored.
+bool write_import_counters(Context& c, long n);
+
+// Hands ui.progress(done, total) about two hundred updates over a whole
+// import, and always the last one, so a front end that redraws on each call
+// does not slow a long import down.
+class ProgressReport {
+ public:
+  ProgressReport(ui::Port& ui, long total);
+  void done(long n);
+
+ private:
+  ui::Port& ui_;
+  long total_;
+  long step_;
+  long next_ = 0;
+};
+
+}  // namespace vorna::exchange

@@ -1,0 +1,113 @@
+// OBEDT: the bulk import of FRAZ.TXT, and the per-line step it shares with the
+// starter-base loader.
+#include <memory>
+
+#include "engine/engine.h"
+#include "exchange/exchange.h"
+#include "exchange/import_common.h"
+#include "exchange/text_file.h"
+#include "text/codepage.h"
+#include "text/window_text.h"
+
+namespace vorna {
+
+using text::operator""_866;
+using text::operator""_1251;
+
+namespace {
+
+constexpr std::size_t kShortestLearned = 11;  // a line must have more than 10 characters
+
+// The text import changes nothing until the file has passed its survey; these
+// are its refusals, each naming the file and the fault.
+void refuse(Context& c, const std::string& message) {
+  c.ui.info(message);
+  exchange::return_to_conversation(c);
+}
+
+}  // namespace
+
+TextImportMode::TextImportMode(ProgramState& st) : st_(st), previous_(st.IDIAL) { st_.IDIAL = "OTEXT"; }
+TextImportMode::~TextImportMode() { st_.IDIAL = previous_; }
+
+bool learn_text_line(Context& c, std::string_view line_cp1251) {
+  static const std::string kIncoming = "ВХ"_866;
+  std::string converted = text::cp1251_to_cp866(text::latin_upper(text::CONVRB(line_cp1251)));
+  // One final full stop is dropped; a final "..." is the speaker's ellipsis and stays.
+  if (text::ends_with(converted, ".") && !text::ends_with(converted, "...")) converted.pop_back();
+  const std::string_view analysed = text::trim(converted);
+  if (analysed.size() < kShortestLearned) return false;
+  c.st.SENTINMAL = converted;
+  DIFSENT(c, analysed, kIncoming);
+  return true;
+}
+
+ExchangeOutcome OBEDT(Context& c) {
+  static const std::string kQuestion =
+      "Экспорт данных из текстового файла FRAZ.TXT. Каждая фраза должна распологаться на одной строке. "
+      "Есть ли такой файл в папке с программой VORNA?"_1251;
+  static const std::string kStatus = "Идет процесс импорта фраз из текстового файла. Подождите, пожалуйста."_1251;
+  static const std::string kNotFound = "FRAZ.TXT НЕ НАЙДЕН"_1251;
+  static const std::string kDone = "ИМПОРТ ТЕКСТА ЗАКОНЧЕН УСПЕШНО!"_1251;
+  static const std::string kFile = "FRAZ.TXT";
+
+  if (!c.ui.yes_no(kQuestion)) return ExchangeOutcome::Cancelled;
+  c.ui.cursor_wait();
+  c.ui.set_status(kStatus);
+  TextImportMode mode(c.st);
+
+  std::unique_ptr<table::File> file;
+  try {
+    file = c.env.open(c.ws.path_of(kFile), table::OpenMode::kReadOnly);
+  } catch (const table::IoError&) {
+    refuse(c, kNotFound);
+    return ExchangeOutcome::Returned;
+  }
+  exchange::TextSurvey survey;
+  try {
+    survey = exchange::survey_text_file(*file);
+  } catch (const table::IoError& e) {
+    refuse(c, "Файл FRAZ.TXT не читается: "_1251 + e.what() + ". Импорт не выполнен."_1251);
+    return ExchangeOutcome::Returned;
+  }
+  if (survey.binary_fault) {
+    refuse(c, "Файл FRAZ.TXT не текстовый ("_1251 + *survey.binary_fault +
+                  "). Импорт не выполнен, база не изменена."_1251);
+    return ExchangeOutcome::Returned;
+  }
+  if (survey.blank_only) {
+    refuse(c, "Файл FRAZ.TXT пуст: в нём нет ни одной фразы. Импорт не выполнен."_1251);
+    return ExchangeOutcome::Returned;
+  }
+  if (!c.st.sent_writable) {
+    refuse(c, "Файл SENT закрыт для записи: новые фразы некуда сохранить. Импорт не выполнен."_1251);
+    return ExchangeOutcome::Returned;
+  }
+
+  long counted = 0, done = 0, too_long = 0;
+  exchange::ProgressReport progress(c.ui, survey.lines);
+  try {
+    exchange::for_each_line(*file, survey, [&](std::string_view line, bool longer_than_allowed) {
+      if (longer_than_allowed) ++too_long;
+      else if (learn_text_line(c, line)) ++counted;
+      progress.done(++done);
+    });
+  } catch (const table::IoError& e) {
+    // The lines learned so far stay learned, as after any interruption; the
+    // counters are not moved, since the file was not read to its end.
+    refuse(c, "Чтение файла FRAZ.TXT прервано: "_1251 + e.what() + ". Выучено строк: "_1251 +
+                  std::to_string(counted) + "."_1251);
+    return ExchangeOutcome::Returned;
+  }
+
+  exchange::write_import_counters(c, counted);
+  c.ui.cursor_arrow();
+  if (too_long > 0)
+    c.ui.info("Строк длиннее "_1251 + std::to_string(exchange::kLongestLine) +
+              " знаков в файле FRAZ.TXT: "_1251 + std::to_string(too_long) + ". Они не выучены."_1251);
+  c.ui.info(kDone);
+  c.ws.close_all();
+  return ExchangeOutcome::EndProgram;
+}
+
+}  // namespace vorna

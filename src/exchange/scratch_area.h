@@ -1,0 +1,34 @@
+// A table opened for one job in a free work area and closed again when the job
+// is done, whatever way it ends; the caller's current area and exclusive
+// setting are put back.
+#pragma once
+
+#include <string_view>
+
+#include "base/table/workspace.h"
+
+namespace vorna::exchange {
+
+class ScratchArea {
+ public:
+  // Opens `file` shared, or exclusively when `exclusive`. Throws TableError as
+  // open_table does; a sharing violation leaves the area empty (opened() false).
+  ScratchArea(table::Workspace& ws, std::string_view file, bool exclusive);
+  ~ScratchArea();
+  ScratchArea(const ScratchArea&) = delete;
+  ScratchArea& operator=(const ScratchArea&) = delete;
+
+  bool opened() const;
+  // Closes the table now (before reading its file as bytes, say).
+  void close();
+
+ private:
+  void restore();
+  table::Workspace& ws_;
+  int caller_area_;
+  int area_;
+  bool caller_exclusive_;
+  bool open_ = false;
+};
+
+}  // namespace vorna::exchange
