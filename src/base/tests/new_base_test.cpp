@@ -1,0 +1,119 @@
+#include "base/new_base.h"
+
+#include <gtest/gtest.h>
+
+#include "base/schema.h"
+#include "base/tests/test_support.h"
+
+namespace vorna {
+namespace {
+
+using namespace vorna::testing;
+
+TEST(NewBase, EveryTableWithItsFieldsAndEveryIndex) {
+  BaseFolder base;
+  table::Workspace ws(base.env, base.path());
+  for (const TableLayout& t : base_tables()) {
+    SCOPED_TRACE(t.file);
+    ws.select_free();
+    ws.open_table(t.file);
+    ASSERT_EQ(ws.fields().size(), t.fields.size());
+    for (std::size_t i = 0; i < t.fields.size(); ++i) {
+      EXPECT_EQ(ws.fields()[i].name, t.fields[i].name);
+      EXPECT_EQ(ws.fields()[i].type, t.fields[i].type);
+      EXPECT_EQ(ws.fields()[i].width, t.fields[i].width);
+    }
+    EXPECT_EQ(ws.reccount(), t.file == "CONST.DIA" ? 1u : 0u);
+  }
+  ws.select("REFC");
+  EXPECT_EQ(ws.field_count() - 2, kRefcSlots);  // KOLF
+  EXPECT_TRUE(ws.has_char_field("WORD"));
+  for (const IndexLayout& ix : base_indexes()) EXPECT_TRUE(base.exists(ix.file)) << ix.file;
+  EXPECT_TRUE(base.exists("SENT"));
+  EXPECT_EQ(std::filesystem::file_size(base.file("SENT")), 0u);
+
+  // Opened as a conversation opens it: nothing missing, nothing to say.
+  auto copy = base.opened();
+  EXPECT_TRUE(copy->st.IESTIND);
+  EXPECT_TRUE(copy->st.IRAZRSAM);
+  EXPECT_TRUE(copy->ui.infos.empty());
+}
+
+TEST(NewBase, SettingsRecordHoldsTheDefaults) {
+  BaseFolder base;
+  table::Workspace ws(base.env, base.path());
+  ws.open_table("CONST.DIA");
+  EXPECT_EQ(ws.str("KOD"), "DEKOD");
+  EXPECT_EQ(ws.str("IZANJAT"), " ");
+  EXPECT_EQ(ws.str("INET"), "НЕТ"_866);
+  const std::pair<const char*, long> numbers[] = {
+      {"KOLSENT1", 0}, {"LASTSENT", 0}, {"KOLDIAL", 0}, {"KODERT", 0},   {"KM", 0},
+      {"ISHSENT", 1},  {"IVES1", 10},   {"IVESTR1", 4}, {"IVESTR2", 2},  {"IOMON", 3},
+      {"IVESTRAD", 2}, {"IVESPRI", 1},  {"IVESPAR", 3}, {"IVESVOPR", 2}, {"IVESDL", 3},
+      {"OCVIH", 3},    {"IVESLA", 0}};
+  for (const auto& [field, value] : numbers) EXPECT_EQ(ws.num(field), value) << field;
+  EXPECT_EQ(const_defaults().size(), 20u);  // one per CONST field
+}
+
+TEST(NewBase, RefusesAFolderThatHoldsABase) {
+  BaseFolder base;
+  base.append("NSENT.DIA", {{{"NPOZ", "3"}}});
+  const auto before = std::filesystem::file_size(base.file("NSENT.DIA"));
+  try {
+    create_empty_base(base.env, base.path());
+    FAIL() << "a second base was written over the first";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("CONST.DIA"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(std::filesystem::file_size(base.file("NSENT.DIA")), before);
+}
+
+TEST(NewBase, RefusesToOverwriteSentencesWithoutASettingsTable) {
+  TempDir dir;
+  table::PosixEnv env;
+  const auto sent = dir.path() / "SENT";
+  { FILE* f = std::fopen(sent.c_str(), "wb"); std::fputs("BODIES", f); std::fclose(f); }
+  EXPECT_THROW(create_empty_base(env, dir.path()), table::TableError);
+  EXPECT_EQ(std::filesystem::file_size(sent), 6u);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "NSENT.DIA"));
+}
+
+TEST(NewBase, CreatesAMissingFolder) {
+  TempDir dir;
+  table::PosixEnv env;
+  create_empty_base(env, dir.path() / "a" / "b");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "a" / "b" / "CONST.DIA"));
+}
+
+TEST(ConstSettings, OverridesAndRefusals) {
+  BaseFolder base;
+  table::Workspace ws(base.env, base.path());
+  write_const_settings(ws, {{"KOD", "ZAKOD"}, {"IVES1", "25"}, {"OCVIH", "-3"}});
+  EXPECT_EQ(ws.area_of("CONST"), 0);  // opened for the write only
+
+  const std::vector<Setting> bad[] = {
+      {{"IVES1", "7"}, {"NOSUCH", "1"}},  // unknown field, after a good one
+      {{"IVES1", "7"}, {"IVESDL", "x1"}},
+      {{"IVES1", "7"}, {"IVESDL", ""}},
+      {{"IVES1", "7"}, {"IVESDL", "12345"}},  // N4
+      {{"IVES1", "7"}, {"KOD", "ZAKODX"}},    // C5
+  };
+  for (const auto& settings : bad) {
+    SCOPED_TRACE(settings.back().first + "=" + settings.back().second);
+    try {
+      write_const_settings(ws, settings);
+      ADD_FAILURE() << "accepted";
+    } catch (const table::TableError& e) {
+      EXPECT_EQ(e.file(), "CONST.DIA");
+    }
+  }
+  ws.select_free();
+  ws.open_table("CONST.DIA");
+  EXPECT_EQ(ws.str("KOD"), "ZAKOD");
+  EXPECT_EQ(ws.num("IVES1"), 25);  // no bad list changed anything
+  EXPECT_EQ(ws.num("OCVIH"), -3);
+  EXPECT_EQ(ws.num("IVESDL"), 3);
+}
+
+}  // namespace
+}  // namespace vorna
