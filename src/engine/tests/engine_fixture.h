@@ -1,0 +1,127 @@
+// A small knowledge base in a temporary folder, opened for a conversation as
+// start-up opens it, with a clock the test sets and a port that records what
+// the user would see and answers questions from a script.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/context.h"
+#include "base/table/env.h"
+#include "base/table/posix_env.h"
+#include "base/table/workspace.h"
+#include "ui/port.h"
+
+namespace vorna::engine_test {
+
+// The real file system with a clock that stands still where the test puts it.
+class FixedClockEnv final : public table::Env {
+ public:
+  explicit FixedClockEnv(table::Env& files) : files_(files) {}
+  void set_time(int hour, int minute, int second, int hundredths = 0);
+  void set_seconds(long s) { set_time(s / 3600, s / 60 % 60, s % 60); }
+
+  std::unique_ptr<table::File> open(const std::filesystem::path& p, table::OpenMode m) override {
+    return files_.open(p, m);
+  }
+  bool exists(const std::filesystem::path& p) override { return files_.exists(p); }
+  bool remove(const std::filesystem::path& p) override { return files_.remove(p); }
+  void copy(const std::filesystem::path& a, const std::filesystem::path& b) override {
+    files_.copy(a, b);
+  }
+  table::LocalTime now() override { return time_; }
+
+ private:
+  table::Env& files_;
+  table::LocalTime time_;
+};
+
+class RecordingPort final : public ui::Port {
+ public:
+  std::vector<std::string> infos;      // CP1251
+  std::vector<std::string> questions;  // CP1251
+  std::deque<bool> answers;            // yes/no answers to give; "No" when none is left
+  std::string transcript;
+  int wait_cursors = 0, arrow_cursors = 0;
+
+  void info(std::string_view t) override { infos.emplace_back(t); }
+  void info_titled(std::string_view t, std::string_view) override { infos.emplace_back(t); }
+  void plain(std::string_view t) override { infos.emplace_back(t); }
+  bool yes_no(std::string_view q) override {
+    questions.emplace_back(q);
+    if (answers.empty()) return false;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void append_transcript(std::string_view t) override { transcript += t; }
+  void scroll_to_end() override {}
+  void focus_transcript() override {}
+  void focus_input() override {}
+  void set_status(std::string_view) override {}
+  void cursor_wait() override { ++wait_cursors; }
+  void cursor_arrow() override { ++arrow_cursors; }
+  void progress(long, long) override {}
+};
+
+// One record to add to a table of the base: field name -> value (CP866 text
+// for character fields, decimal digits for numeric ones).
+using Row = std::vector<std::pair<std::string, std::string>>;
+
+class TestBase {
+ public:
+  // An empty base (create_empty_base), shared when `shared` is true;
+  // `prepare` may change its files before it is opened.
+  explicit TestBase(bool shared = false,
+                    const std::function<void(const std::filesystem::path&)>& prepare = {});
+  ~TestBase();
+
+  Context& c() { return *context_; }
+  table::Workspace& ws() { return *ws_; }
+  ProgramState& st() { return st_; }
+  FixedClockEnv& clock() { return clock_; }
+  RecordingPort& ui() { return ui_; }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  void add_row(std::string_view table, const Row& row);
+  // Learns a phrase (UTF-8) as the text import does: import mode, stored
+  // whatever its length, references recorded. Returns its sentence number (0
+  // when it was not stored).
+  long learn(std::string_view utf8);
+  // Starts a new run on what the base now holds: LASTNAC, weights, ISENT,
+  // NOMFR, POLCHEL, pair marks and runner-up as start-up leaves them.
+  void begin_run();
+  // Sets a CONST setting for this run (as OPENALL would have read it).
+  ConstSettings& settings() { return st_.settings; }
+
+  // Sentence record access.
+  long sentence_count();
+  long KOLISP(long sentence);
+  bool scrambled(long sentence);
+  std::string body_utf8(long sentence);  // plain text (unscrambled), UTF-8
+
+ private:
+  std::filesystem::path folder_;
+  table::PosixEnv files_;
+  FixedClockEnv clock_{files_};
+  RecordingPort ui_;
+  ProgramState st_;
+  std::unique_ptr<table::Workspace> ws_;
+  std::unique_ptr<Context> context_;
+};
+
+// Grows a table file of the base by `count` blank records, written directly
+// in the dBASE III layout (much faster than appending them one by one).
+// REQUIRES: the table is not open.
+void add_blank_records(const std::filesystem::path& table_file, long count);
+
+// CP866 <-> UTF-8 shorthands for assertions.
+std::string u8(std::string_view cp866);
+std::string cp(std::string_view utf8);
+
+}  // namespace vorna::engine_test

@@ -1,0 +1,252 @@
+// Reference weighting: the weight formula, the growth of reference lists from
+// REF into a chain of REFC records, packed-number limits and refused locks.
+#include <gtest/gtest.h>
+
+#include "base/sentence_store.h"
+#include "base/table/posix_env.h"
+#include "engine/engine.h"
+#include "engine/tests/engine_fixture.h"
+#include "text/codepage.h"
+
+namespace vorna::engine_test {
+namespace {
+
+using text::operator""_866;
+
+struct GainCase {
+  const char* name;
+  double ISENT;
+  long IVES, IVESDL, OCVIH;
+  bool own_phrase;
+  int LPARW;
+  long KOLISP;
+  long sentence;  // LASTNAC is 1000: sentences above 900 are among the last hundred
+  long long gain;
+};
+
+TEST(ReferenceGainTest, FormulaWithEveryDivisor) {
+  const GainCase cases[] = {
+      // The two worked examples: 42 / 3 / 10 = 1.4 -> 1; 42 / 4 = 10.5 -> 10.
+      {"recent used sentence", 3, 5, 2, 4, false, 6, 1, 950, 1},
+      {"own phrase, old sentence", 3, 5, 2, 4, true, 6, 0, 10, 10},
+      {"no length bonus below 6", 3, 5, 2, 4, false, 5, 0, 10, 30},
+      {"used twice divides by 5", 1, 10, 0, 1, false, 3, 2, 10, 4},
+      {"own phrase with OCVIH 0 adds nothing", 3, 5, 2, 0, true, 6, 0, 10, 0},
+      {"tiny positive weight counts as 1", 1, 1, 0, 9, true, 3, 9, 999, 1},
+      {"negative entry weight adds nothing", 1, -5, 0, 1, false, 3, 0, 10, 0},
+      {"zero entry weight adds nothing", 1, 0, 0, 1, false, 3, 0, 10, 0},
+      {"last hundred starts above LASTNAC - 100", 1, 10, 0, 1, false, 3, 0, 900, 20},
+      {"first of the last hundred", 1, 10, 0, 1, false, 3, 0, 901, 2},
+  };
+  for (const auto& k : cases) {
+    ProgramState st;
+    st.LASTNAC = 1000;
+    st.ISENT = k.ISENT;
+    st.settings.IVESDL = k.IVESDL;
+    st.settings.OCVIH = k.OCVIH;
+    AnalysisState a;
+    a.IVES = k.IVES;
+    a.IOTV = k.own_phrase ? "ВЫХ"_866 : "ВХ"_866;
+    EXPECT_EQ(reference_gain(st, a, k.sentence, k.LPARW, k.KOLISP), k.gain) << k.name;
+  }
+}
+
+// Reads the packed slots of the current record: "" for an empty one.
+std::vector<long> slots(table::Workspace& ws, int count) {
+  std::vector<long> v;
+  for (int i = 1; i <= count; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "NSENT%02d", i);
+    const std::string s = ws.str(name);
+    if (s == "  ") break;
+    v.push_back(NUMNSENT(s));
+  }
+  return v;
+}
+
+bool empty_link(table::Workspace& ws) { return ws.str("NREC") == "  "; }
+
+class ReferenceListTest : public ::testing::Test {
+ protected:
+  TestBase b;
+  table::Workspace& ws = b.ws();
+
+  void go_ref(std::string_view stem_utf8) {
+    ws.select("REF");
+    ws.seek(cp(stem_utf8));
+    ASSERT_TRUE(ws.found()) << stem_utf8;
+  }
+};
+
+// Every sentence holds only "КНИГА", so the one reference list is that of its
+// stem; KOLF is 20, so 23 sentences fill REF and one REFC record and start a
+// second.
+TEST_F(ReferenceListTest, GrowsIntoChainAndWeightsEveryMemberLater) {
+  const int kolf = b.st().KOLF;
+  ASSERT_EQ(kolf, 20);
+  const int n = 2 + kolf + 1;
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
+
+  ws.select("REF");
+  ASSERT_EQ(ws.reccount(), 1u);
+  ws.go_to(1);
+  const std::string stem(text::trim_right_spaces(ws.str("WORD")));
+  EXPECT_TRUE(text::begins_with(cp("КНИГА"), stem)) << u8(stem);
+  EXPECT_EQ(slots(ws, 2), (std::vector<long>{1, 2}));
+  ASSERT_FALSE(empty_link(ws));
+  const long first = NUMNSENT(ws.str("NREC"));
+
+  ws.select("REFC");
+  ASSERT_EQ(ws.reccount(), 2u);
+  ws.go_to(first);
+  std::vector<long> expected;
+  for (int i = 3; i < 3 + kolf; ++i) expected.push_back(i);
+  EXPECT_EQ(slots(ws, kolf), expected);
+  ASSERT_FALSE(empty_link(ws));
+  const long second = NUMNSENT(ws.str("NREC"));
+  ws.go_to(second);
+  EXPECT_EQ(slots(ws, kolf), std::vector<long>{n});
+  EXPECT_TRUE(empty_link(ws));
+  EXPECT_EQ(text::trim_right_spaces(ws.str("WORD")), stem);
+
+  // A later run: a phrase with the word reaches every sentence of the list.
+  b.begin_run();
+  b.st().weights.FSENTW(5, WeightTable::kExcluded);
+  b.st().SENTINMAL = cp("КНИГА");
+  DIFSENT(b.c(), cp("КНИГА"), "ВХ"_866);
+  const long long gain = b.st().weights.FSENTR(1);
+  EXPECT_GT(gain, 0);
+  for (int i = 1; i <= n; ++i) {
+    if (i == 5) {
+      EXPECT_EQ(b.st().weights.FSENTR(i), WeightTable::kExcluded) << "excluded sentence gained";
+    } else {
+      EXPECT_EQ(b.st().weights.FSENTR(i), gain) << "sentence " << i;
+    }
+  }
+}
+
+TEST_F(ReferenceListTest, SentencesLearnedThisRunAreNotWeighted) {
+  b.learn("КНИГА");
+  b.begin_run();  // LASTNAC = 1
+  b.st().IDIAL = "OTEXT";
+  b.st().SENTINMAL = cp("КНИГА");
+  AnalysisState a;
+  DIFSENT(b.c(), cp("КНИГА"), "ВХ"_866, &a);
+  EXPECT_EQ(a.LASTSENT, 2);
+  EXPECT_EQ(b.st().weights.entries(), 1);  // sentence 2 has no entry: nothing to corrupt
+  EXPECT_GT(b.st().weights.FSENTR(1), 0);
+  go_ref("КНИГ");
+  EXPECT_EQ(slots(ws, 2), (std::vector<long>{1, 2}));
+}
+
+TEST_F(ReferenceListTest, UnpackableSentenceNumbersGetNoReference) {
+  for (long number : {8224L, 65536L, 70000L, 0L}) {
+    EXPECT_FALSE(DOBREF(b.c(), cp("ЛЕС"), number)) << number;
+  }
+  ws.select("REF");
+  EXPECT_EQ(ws.reccount(), 0u);
+
+  ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 8223));
+  ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 65535));
+  EXPECT_FALSE(DOBREF(b.c(), cp("ЛЕС"), 8224));
+  go_ref("ЛЕС");
+  EXPECT_EQ(slots(ws, 2), (std::vector<long>{8223, 65535}));
+  EXPECT_TRUE(empty_link(ws));
+}
+
+TEST(ReferenceChainLimitTest, RecordNumber8224IsSkippedWithAFiller) {
+  TestBase b(false, [](const std::filesystem::path& folder) {
+    add_blank_records(folder / "REFC.DIA", 8223);
+  });
+  auto& ws = b.ws();
+  for (long s = 1; s <= 3; ++s) ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), s));
+  ws.select("REF");
+  ws.go_to(1);
+  EXPECT_EQ(NUMNSENT(ws.str("NREC")), 8225);
+  EXPECT_NE(ws.str("NREC"), "  ");
+  ws.select("REFC");
+  EXPECT_EQ(ws.reccount(), 8225u);
+  ws.go_to(8224);
+  EXPECT_EQ(ws.str("NSENT01"), "  ");
+  EXPECT_EQ(ws.str("NREC"), "  ");
+  ws.go_to(8225);
+  EXPECT_EQ(NUMNSENT(ws.str("NSENT01")), 3);
+}
+
+TEST(ReferenceChainLimitTest, RefcDoesNotGrowPast65535Records) {
+  TestBase b(false, [](const std::filesystem::path& folder) {
+    add_blank_records(folder / "REFC.DIA", 65535);
+  });
+  auto& ws = b.ws();
+  ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 1));
+  ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 2));
+  EXPECT_FALSE(DOBREF(b.c(), cp("ЛЕС"), 3));
+  ws.select("REFC");
+  EXPECT_EQ(ws.reccount(), 65535u);
+  ws.select("REF");
+  ws.go_to(1);
+  EXPECT_EQ(ws.str("NREC"), "  ");
+}
+
+// Another copy holds the REF record: the user refuses both the slot and the
+// link, so the sentence lands in a REFC record outside the chain, and the list
+// itself is left whole. Once the copy lets go, the free slot is used.
+TEST(ReferenceLocksTest, RefusedLocksLeaveTheListWhole) {
+  TestBase b(true);
+  auto& ws = b.ws();
+  ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 1));
+
+  table::PosixEnv other_env;
+  table::Workspace other(other_env, b.folder());
+  other.open_table("REF.DIA");
+  other.go_to(1);
+  ASSERT_TRUE(other.rlock());
+
+  EXPECT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 2));
+  EXPECT_EQ(b.ui().questions.size(), 2u);  // the slot, then the link
+  ws.select("REF");
+  ws.go_to(1);
+  EXPECT_EQ(slots(ws, 2), std::vector<long>{1});
+  EXPECT_TRUE(empty_link(ws));
+  ws.select("REFC");
+  ASSERT_EQ(ws.reccount(), 1u);
+  ws.go_to(1);
+  EXPECT_EQ(slots(ws, 20), std::vector<long>{2});
+
+  other.unlock();
+  EXPECT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 3));
+  ws.select("REF");
+  ws.go_to(1);
+  EXPECT_EQ(slots(ws, 2), (std::vector<long>{1, 3}));
+}
+
+// A list whose REF record has no continuation ends the search: a longer REF
+// word after it in index order is not looked at.
+TEST_F(ReferenceListTest, ListWithoutContinuationEndsTheSearch) {
+  const long s1 = b.learn("КНИГА");
+  const long s2 = b.learn("КНИГОНОША");
+  b.begin_run();
+  b.st().IDOB = false;
+  AnalysisState a;
+  a.IOTV = "ВХ"_866;
+  a.IVES = 10;
+  PREF2(b.c(), a, cp("КНИГ"), 4, 4, b.st().KOLF);
+  EXPECT_GT(b.st().weights.FSENTR(s1), 0);
+  EXPECT_EQ(b.st().weights.FSENTR(s2), 0);
+}
+
+// Weight goes through FZAPVES to the sentence in each slot; a sentence reached
+// by two stems gains from each.
+TEST_F(ReferenceListTest, SentenceReachedByTwoStemsGainsFromEach) {
+  const long both = b.learn("ЗЕЛЕНЫЙ ПАРК");
+  const long one = b.learn("ЗЕЛЕНЫЙ ЦВЕТОК");
+  b.begin_run();
+  b.st().SENTINMAL = cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ");
+  b.st().IDIAL = "OTEXT";  // no ending bonuses: both words weigh the same
+  DIFSENT(b.c(), cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ"), "ВХ"_866);
+  EXPECT_GT(b.st().weights.FSENTR(one), 0);
+  EXPECT_GT(b.st().weights.FSENTR(both), b.st().weights.FSENTR(one));
+}
+
+}  // namespace
+}  // namespace vorna::engine_test

@@ -1,0 +1,181 @@
+// Answer choice and the turn: OTVET, FSLASH, VAROTV and OTVETVORNA.
+#include <gtest/gtest.h>
+
+#include "base/table/posix_env.h"
+#include "engine/engine.h"
+#include "engine/tests/engine_fixture.h"
+#include "text/codepage.h"
+#include "text/wrap.h"
+
+namespace vorna::engine_test {
+namespace {
+
+using text::operator""_866;
+
+std::string utf8(std::string_view cp1251) { return text::cp1251_to_utf8(cp1251); }
+
+TEST(FslashTest, SpokenPartOfAStoredSentence) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ПРИВЕТ/КАК ДЕЛА", "ПРИВЕТ"}, {"ПРИВЕТ  /X", "ПРИВЕТ  "}, {"/ТОЛЬКО ПОМЕТКА", ""},
+      {"A/B/C", "A"},                {"ПРИВЕТ   ", "ПРИВЕТ"},    {"", ""},
+      {"  ОТСТУП", "  ОТСТУП"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(FSLASH(in), out) << in;
+}
+
+void set_KOLISP(TestBase& b, long sentence, long value) {
+  auto& ws = b.ws();
+  ws.select("NSENT");
+  ws.go_to(sentence);
+  ASSERT_TRUE(ws.rlock());
+  ws.put("KOLISP", value);
+  ws.unlock();
+}
+
+class AnswerTest : public ::testing::Test {
+ protected:
+  TestBase b;
+  void SetUp() override {
+    b.learn("КОШКА СПИТ/НА ДИВАНЕ");
+    b.learn("КТО ТАМ?");
+    b.learn("/ТОЛЬКО ПОМЕТКА");
+    b.learn("ДОБРЫЙ ДЕНЬ  ");
+    b.begin_run();
+  }
+};
+
+// With no weight gained, answers go from the highest number down; each is
+// taken out of play; once all are, sentence 1 comes again.
+TEST_F(AnswerTest, ChoosesMarksAndFormatsTheAnswer) {
+  set_KOLISP(b, 4, 8);
+  set_KOLISP(b, 3, 9);
+  const char* expected[] = {"ДОБРЫЙ ДЕНЬ.", ".", "КТО ТАМ?", "КОШКА СПИТ.", "КОШКА СПИТ."};
+  for (const char* e : expected) EXPECT_EQ(utf8(OTVET(b.c())), e);
+  for (long s = 1; s <= 4; ++s) EXPECT_EQ(b.st().weights.FSENTR(s), WeightTable::kExcluded);
+  EXPECT_EQ(b.KOLISP(4), 9);
+  EXPECT_EQ(b.KOLISP(3), 9);
+  EXPECT_EQ(b.KOLISP(2), 1);
+  EXPECT_EQ(b.KOLISP(1), 2);
+}
+
+TEST_F(AnswerTest, GreatestWeightWinsAndTiesGoToTheHigherNumber) {
+  b.st().weights.FSENTW(1, 7);
+  b.st().weights.FSENTW(2, 7);
+  EXPECT_EQ(utf8(OTVET(b.c())), "КТО ТАМ?");
+  EXPECT_EQ(utf8(OTVET(b.c())), "КОШКА СПИТ.");
+}
+
+TEST_F(AnswerTest, RunnerUpIsShownWithoutBeingUsed) {
+  EXPECT_EQ(VAROTV(b.c()), "");  // no search yet
+  b.st().PIBLMAX = 1;
+  b.st().PIMAX = 1;
+  EXPECT_EQ(VAROTV(b.c()), text::VIVEKR(text::utf8_to_cp1251(" Vorna: КОШКА СПИТ")));
+  EXPECT_EQ(b.st().weights.FSENTR(1), 0);
+  EXPECT_EQ(b.KOLISP(1), 0);
+}
+
+TEST(AnswerLockTest, RefusedLockLeavesTheUseCount) {
+  TestBase b(true);
+  b.learn("ДОБРЫЙ ДЕНЬ");
+  b.begin_run();
+  table::PosixEnv other_env;
+  table::Workspace other(other_env, b.folder());
+  other.open_table("NSENT.DIA");
+  other.go_to(1);
+  ASSERT_TRUE(other.rlock());
+  EXPECT_EQ(utf8(OTVET(b.c())), "ДОБРЫЙ ДЕНЬ.");
+  EXPECT_EQ(b.ui().questions.size(), 1u);
+  EXPECT_EQ(b.KOLISP(1), 0);
+  EXPECT_EQ(b.st().weights.FSENTR(1), WeightTable::kExcluded);
+}
+
+class TurnTest : public ::testing::Test {
+ protected:
+  TestBase b;
+  void learn_numbered(int n) {
+    static const char* words[] = {"КОШКА", "СОБАКА", "ЛОШАДЬ", "КОРОВА", "ВОРОНА",
+                                  "ЛИСИЦА", "МЕДВЕДЬ", "ЗАЯЦ", "БАРСУК", "ВОЛК", "ОЛЕНЬ"};
+    for (int i = 0; i < n; ++i) b.learn(std::string(words[i % 11]) + " ЖИВЕТ ЗДЕСЬ");
+    b.begin_run();
+  }
+};
+
+// The random step takes INT(s) mod INT(LASTNAC * 0.9) + 1: with ten sentences
+// it only ever reaches 1..9, and the opening shows the sentence it took.
+TEST_F(TurnTest, OpeningExcludesOneOfTheFirstNineTenths) {
+  learn_numbered(10);
+  for (long s = 0; s < 18; ++s) {
+    b.clock().set_seconds(s);
+    const Answer a = OTVETVORNA(b.c(), opening_request());
+    EXPECT_EQ(a.form, Answer::Form::kLine);
+    EXPECT_EQ(b.st().weights.FSENTR(s % 9 + 1), WeightTable::kExcluded);
+    if (s == 0) {
+      EXPECT_EQ(utf8(a.text), "VORNA: ПРИВЕТ! ПОБОЛТАЕМ? КОШКА ЖИВЕТ ЗДЕСЬ.");
+    }
+  }
+  EXPECT_GE(b.st().weights.FSENTR(10), 0);
+  EXPECT_EQ(b.st().NOMFR, 0);
+  EXPECT_EQ(b.st().ISENT, 1);
+  EXPECT_EQ(b.sentence_count(), 10);  // the opening phrase is never learned
+}
+
+TEST_F(TurnTest, SingleSentenceIsAlwaysTheRandomOne) {
+  learn_numbered(1);
+  b.clock().set_seconds(86399);
+  const Answer a = OTVETVORNA(b.c(), opening_request());
+  EXPECT_EQ(b.st().weights.FSENTR(1), WeightTable::kExcluded);
+  EXPECT_TRUE(text::ends_with(utf8(a.text), "КОШКА ЖИВЕТ ЗДЕСЬ.")) << utf8(a.text);
+}
+
+TEST_F(TurnTest, UserTurnCountsRaisesTheFactorAndAnswers) {
+  learn_numbered(5);
+  b.settings().ISHSENT = 2;
+  b.clock().set_seconds(0);  // excludes sentence 1
+  const Answer a = OTVETVORNA(b.c(), cp("ГДЕ ЖИВЕТ СОБАКА?"));
+  EXPECT_EQ(a.form, Answer::Form::kLine);
+  EXPECT_EQ(utf8(a.text), "VORNA: СОБАКА ЖИВЕТ ЗДЕСЬ.");
+  EXPECT_EQ(b.st().NOMFR, 1);
+  EXPECT_EQ(b.st().ISENT, 3);
+  EXPECT_EQ(b.st().SENTINMAL, cp("ГДЕ ЖИВЕТ СОБАКА?"));
+  EXPECT_EQ(b.sentence_count(), 6);
+  EXPECT_EQ(b.ui().wait_cursors, 1);
+  EXPECT_EQ(b.ui().arrow_cursors, 1);
+}
+
+TEST_F(TurnTest, EmptyBaseAnswersWithItsOwnLine) {
+  b.clock().set_seconds(0);
+  EXPECT_EQ(utf8(OTVETVORNA(b.c(), opening_request()).text),
+            "VORNA: ПРИВЕТ! ПОБОЛТАЕМ? Я ПОКА НИЧЕГО НЕ ЗНАЮ. НАУЧИТЕ МЕНЯ!");
+  for (int turn = 0; turn < 2; ++turn) {
+    const Answer a = OTVETVORNA(b.c(), cp("КОШКА СПИТ НА ДИВАНЕ"));
+    EXPECT_EQ(a.form, Answer::Form::kLine);
+    EXPECT_EQ(a.text, empty_base_answer());
+    EXPECT_EQ(utf8(a.text), "VORNA: Я пока ничего не знаю. Научите меня!");
+  }
+  EXPECT_EQ(b.sentence_count(), 2);  // learned all the same
+}
+
+// Addressing a woman as a man: the runner-up of the search is shown instead,
+// in the form the pane takes as is, and the turn adds no answer line of its own.
+TEST_F(TurnTest, GenderVariantShowsTheRunnerUpOnce) {
+  learn_numbered(5);
+  b.st().POLCHEL = "Ж"_866;
+  b.clock().set_seconds(0);
+  const Answer a = OTVETVORNA(b.c(), cp("ТЫ ПРИШЕЛ ПОСМОТРЕТЬ НА СОБАКУ?"));
+  ASSERT_EQ(a.form, Answer::Form::kWrapped);
+  const long runner_up = (b.st().PIBLMAX - 1) * 4096L + b.st().PIMAX;
+  ASSERT_GE(runner_up, 1);
+  EXPECT_EQ(a.text, text::VIVEKR(" Vorna: " + FSLASH(sentence_for_window(b.c(), runner_up))));
+  EXPECT_EQ(utf8(a.text).find("VORNA: "), std::string::npos);
+  EXPECT_TRUE(text::begins_with(utf8(a.text), "\r\n Vorna: ")) << utf8(a.text);
+
+  // With no runner-up known, the ordinary answer is shown.
+  for (long s = 1; s <= b.st().LASTNAC; ++s) b.st().weights.FSENTW(s, WeightTable::kExcluded);
+  b.st().PIBLMAX = b.st().PIMAX = 0;
+  const Answer fallback = OTVETVORNA(b.c(), cp("ТЫ ПРИШЕЛ ПОСМОТРЕТЬ НА СОБАКУ?"));
+  EXPECT_EQ(fallback.form, Answer::Form::kLine);
+  EXPECT_EQ(utf8(fallback.text), "VORNA: КОШКА ЖИВЕТ ЗДЕСЬ.");
+}
+
+}  // namespace
+}  // namespace vorna::engine_test
