@@ -1,0 +1,197 @@
+// Turn latency of the dialogue engine: a user phrase in, the answer out,
+// learning included, on a base of 60,000 sentences whose reference lists were
+// made by learning every sentence through DIFSENT (as the text import does).
+//
+// The base is built once into $VORNA_BENCH_CACHE (default: the temporary
+// folder) and copied for every run, so runs start from the same state.
+// Reports the median and 99th percentile over 200 turns and the memory of the
+// process (resident now, and its peak, which includes building the base when
+// this run had to build it).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/knowledge_base.h"
+#include "base/new_base.h"
+#include "base/program_state.h"
+#include "base/remind.h"
+#include "base/table/posix_env.h"
+#include "base/table/workspace.h"
+#include "engine/engine.h"
+#include "text/codepage.h"
+#include "ui/port.h"
+
+namespace vorna {
+namespace {
+
+using text::operator""_866;
+
+constexpr long kSentences = 60000;
+constexpr int kTurns = 200;
+
+class SilentPort final : public ui::Port {
+ public:
+  void info(std::string_view) override {}
+  void info_titled(std::string_view, std::string_view) override {}
+  void plain(std::string_view) override {}
+  bool yes_no(std::string_view) override { return true; }
+  void append_transcript(std::string_view) override {}
+  void scroll_to_end() override {}
+  void focus_transcript() override {}
+  void focus_input() override {}
+  void set_status(std::string_view) override {}
+  void cursor_wait() override {}
+  void cursor_arrow() override {}
+  void progress(long, long) override {}
+};
+
+// Russian-looking words made of syllables, drawn with a Zipf-like law so that
+// some stems are in thousands of sentences (long REFC chains) and most in few.
+class Corpus {
+ public:
+  explicit Corpus(unsigned seed) : rng_(seed) {
+    const std::string consonants = "БВГДЗКЛМНПРСТФХЧШ"_866;
+    const std::string vowels = "АЕИОУЯ"_866;
+    std::mt19937 words_rng(1);
+    while (words_.size() < 4000) {
+      std::string w;
+      const int syllables = 2 + static_cast<int>(words_rng() % 3);
+      for (int s = 0; s < syllables; ++s) {
+        w += consonants[words_rng() % consonants.size()];
+        w += vowels[words_rng() % vowels.size()];
+      }
+      if (words_rng() % 2) w += consonants[words_rng() % consonants.size()];
+      words_.push_back(w);
+    }
+    short_words_ = {"И"_866, "В"_866, "НЕ"_866, "НА"_866, "С"_866, "ЧТО"_866};
+    std::vector<double> weights(words_.size());
+    for (std::size_t r = 0; r < weights.size(); ++r) weights[r] = 1.0 / (static_cast<double>(r) + 10);
+    zipf_ = std::discrete_distribution<std::size_t>(weights.begin(), weights.end());
+  }
+
+  std::string sentence() {
+    std::string s;
+    const int n = 4 + static_cast<int>(rng_() % 5);
+    for (int i = 0; i < n; ++i) {
+      if (!s.empty()) s += ' ';
+      s += rng_() % 4 == 0 ? short_words_[rng_() % short_words_.size()] : words_[zipf_(rng_)];
+    }
+    const unsigned end = rng_() % 10;
+    s += end < 6 ? "." : end < 9 ? "?" : "!";
+    return s;
+  }
+
+ private:
+  std::mt19937 rng_;
+  std::vector<std::string> words_, short_words_;
+  std::discrete_distribution<std::size_t> zipf_;
+};
+
+// The program's state after start-up on an open base.
+struct Session {
+  table::PosixEnv env;
+  table::Workspace ws;
+  ProgramState st;
+  SilentPort ui;
+  Context c{ws, st, ui, env};
+
+  explicit Session(const std::filesystem::path& folder) : ws(env, folder) {
+    register_base_key_functions(ws);
+    ws.set_soft_seek(true);
+    OPENALL(c);
+    ws.select("REFC");
+    st.KOLF = ws.field_count() - 2;
+    ws.select("PARW");
+    st.KPAR = ws.reccount();
+    st.MPAR.assign(static_cast<std::size_t>(st.KPAR) + 1, 0);
+    ws.select("NSENT");
+    st.LASTNAC = ws.reccount();
+    st.weights.init(st.LASTNAC);
+  }
+};
+
+std::filesystem::path cached_base() {
+  const char* dir = std::getenv("VORNA_BENCH_CACHE");
+  const std::filesystem::path root = dir ? dir : std::filesystem::temp_directory_path();
+  const std::filesystem::path folder = root / "vorna-bench-engine-60k-v1";
+  if (std::filesystem::exists(folder / "CONST.DIA")) return folder;
+
+  const std::filesystem::path building = root / "vorna-bench-engine-60k-v1.building";
+  std::filesystem::remove_all(building);
+  table::PosixEnv env;
+  create_empty_base(env, building);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    Session s(building);
+    s.st.IDIAL = "OTEXT";
+    Corpus corpus(42);
+    for (long i = 0; i < kSentences; ++i) {
+      s.st.SENTINMAL = corpus.sentence();
+      DIFSENT(s.c, text::trim(s.st.SENTINMAL), "ВХ"_866);
+    }
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "built the 60,000-sentence base by learning in %.1f s\n", seconds);
+  std::filesystem::rename(building, folder);
+  return folder;
+}
+
+double status_megabytes(const char* key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + std::strlen(key), nullptr) / 1024.0;
+  return 0;
+}
+
+void BM_Turn(benchmark::State& state) {
+  const std::filesystem::path source = cached_base();
+  std::string pattern = (std::filesystem::temp_directory_path() / "vorna-bench-turn-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    state.SkipWithError("cannot make a temporary folder");
+    return;
+  }
+  const std::filesystem::path folder = std::filesystem::path(pattern) / "base";
+  std::filesystem::copy(source, folder, std::filesystem::copy_options::recursive);
+
+  std::vector<double> ms;
+  {
+    Session s(folder);
+    OTVETVORNA(s.c, opening_request());
+    Corpus corpus(7);
+    for (auto _ : state) {
+      const std::string phrase = corpus.sentence();
+      const auto t0 = std::chrono::steady_clock::now();
+      Answer a = OTVETVORNA(s.c, phrase);
+      const auto t1 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(a);
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+  state.counters["median_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["max_ms"] = ms.back();
+  state.counters["rss_MB"] = status_megabytes("VmRSS:");
+  state.counters["peak_rss_MB"] = status_megabytes("VmHWM:");
+  std::filesystem::remove_all(std::filesystem::path(pattern));
+}
+BENCHMARK(BM_Turn)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vorna
+
+BENCHMARK_MAIN();
