@@ -75,6 +75,8 @@ std::string build_zip(const std::vector<ArchiveMember>& members) {
 }
 
 std::vector<ArchiveMember> read_zip(std::string_view bytes) {
+  // libzip takes an empty file for an empty new archive; as input it is none.
+  if (bytes.empty()) throw ArchiveError("not a ZIP archive: no bytes");
   zip_error_t error;
   zip_error_init(&error);
   SourcePtr buffer(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));

@@ -1,0 +1,176 @@
+// Base exchange: the text import of a large FRAZ.TXT into a fresh base, and
+// the export of many new sentences.
+//
+//   TextImport/50000: 50,000 lines of 40-120 characters learned by OBEDT;
+//     lines_per_s is the import rate, peak_rss_MB the process's peak resident
+//     memory afterwards.
+//   Export/10000: PZIP of 10,000 new sentences (the archive written and the
+//     mark moved); sentences_per_s is the export rate.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/knowledge_base.h"
+#include "base/new_base.h"
+#include "base/remind.h"
+#include "base/schema.h"
+#include "base/sentence_store.h"
+#include "base/table/posix_env.h"
+#include "exchange/exchange.h"
+#include "text/codepage.h"
+
+namespace {
+
+using namespace vorna;
+
+class QuietPort final : public ui::Port {
+ public:
+  void info(std::string_view) override {}
+  void info_titled(std::string_view, std::string_view) override {}
+  void plain(std::string_view) override {}
+  bool yes_no(std::string_view) override { return true; }
+  void append_transcript(std::string_view) override {}
+  void scroll_to_end() override {}
+  void focus_transcript() override {}
+  void focus_input() override {}
+  void set_status(std::string_view) override {}
+  void cursor_wait() override {}
+  void cursor_arrow() override {}
+  void progress(long, long) override {}
+};
+
+std::filesystem::path temp_folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vorna-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  return std::filesystem::path(pattern) / "base";
+}
+
+// A conversation run on a base folder, opened as start-up opens it.
+struct Run {
+  explicit Run(table::Env& env, const std::filesystem::path& folder)
+      : ws(env, folder), c{ws, st, ui, env} {
+    register_base_key_functions(ws);
+    ws.set_soft_seek(true);
+    OPENALL(c);
+    ws.select("REFC");
+    st.KOLF = ws.field_count() - 2;
+    ws.select("PARW");
+    st.KPAR = ws.reccount();
+    st.MPAR.assign(static_cast<std::size_t>(st.KPAR) + 1, 0);
+    ws.select("NSENT");
+    st.LASTNAC = ws.reccount();
+    st.weights.init(st.LASTNAC);
+  }
+  table::Workspace ws;
+  ProgramState st;
+  QuietPort ui;
+  Context c;
+};
+
+// Deterministic lines of Russian words, 40-120 characters each, in CP1251.
+std::string phrase_file(long lines) {
+  static const char* const kWords[] = {
+      "я", "ты", "мы", "они", "сегодня", "вчера", "завтра", "погода", "хорошая", "плохая", "думаю",
+      "знаю", "люблю", "книгу", "музыку", "город", "дорога", "домой", "работа", "друзья", "вечером",
+      "утром", "кошка", "собака", "читать", "писать", "говорить", "почему", "когда", "где", "очень",
+      "немного", "всегда", "никогда", "интересно", "странно", "весело", "грустно", "море", "лес",
+      "солнце", "дождь", "снег", "зима", "лето", "весна", "осень", "время", "жизнь", "мечта",
+      "компьютер", "программа", "разговор", "вопрос", "ответ", "история", "песня", "фильм", "чай", "кофе"};
+  std::vector<std::string> words;
+  for (const char* w : kWords) words.push_back(text::utf8_to_cp1251(w));
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  std::string out;
+  for (long i = 0; i < lines; ++i) {
+    const std::size_t target = 40 + next() % 81;
+    std::string line;
+    while (line.size() < target) {
+      if (!line.empty()) line += ' ';
+      line += words[next() % words.size()];
+    }
+    line.resize(target);
+    if (line.back() == ' ') line.back() = '.';
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+double peak_rss_mb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+}
+
+void TextImport(benchmark::State& state) {
+  const long lines = state.range(0);
+  const std::string text = phrase_file(lines);
+  table::PosixEnv env;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto folder = temp_folder();
+    create_empty_base(env, folder);
+    std::ofstream(folder / "FRAZ.TXT", std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    auto run = std::make_unique<Run>(env, folder);
+    state.ResumeTiming();
+
+    if (OBEDT(run->c) != ExchangeOutcome::EndProgram) state.SkipWithError("the import did not finish");
+
+    state.PauseTiming();
+    run.reset();
+    std::filesystem::remove_all(folder.parent_path());
+    state.ResumeTiming();
+  }
+  state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+BENCHMARK(TextImport)->Arg(50000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void Export(benchmark::State& state) {
+  const long sentences = state.range(0);
+  table::PosixEnv env;
+  const auto folder = temp_folder();
+  create_empty_base(env, folder);
+  {
+    Run run(env, folder);
+    const std::string body = text::utf8_to_cp866("ЭТО ОДНА ИЗ МНОГИХ НОВЫХ ФРАЗ ДЛЯ ЭКСПОРТА В АРХИВ");
+    for (long i = 0; i < sentences; ++i) {
+      if (!store_sentence(run.c, body + " " + std::to_string(i), false)) throw std::runtime_error("store failed");
+      run.ws.select("NSENT");
+      run.ws.unlock();
+    }
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      table::Workspace ws(env, folder);
+      write_const_settings(ws, {{"KOLSENT1", "0"}});
+    }
+    std::filesystem::remove(folder / "SENDME.ZIP");
+    auto run = std::make_unique<Run>(env, folder);
+    state.ResumeTiming();
+
+    if (PZIP(run->c) != ExchangeOutcome::EndProgram) state.SkipWithError("the export did not finish");
+
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  state.counters["sentences_per_s"] =
+      benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["archive_KB"] = static_cast<double>(std::filesystem::file_size(folder / "SENDME.ZIP")) / 1024.0;
+  std::filesystem::remove_all(folder.parent_path());
+}
+BENCHMARK(Export)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

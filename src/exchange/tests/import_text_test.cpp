@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "exchange/exchange.h"
+#include "exchange/tests/exchange_fixture.h"
+#include "text/codepage.h"
+
+namespace vorna::exchange_test {
+namespace {
+
+using text::operator""_866;
+using text::operator""_1251;
+
+struct Imported {
+  ExchangeOutcome outcome;
+  std::vector<std::string> infos;  // UTF-8
+  std::vector<std::string> bodies;  // UTF-8, after the import
+  long long kolsent1 = 0, km = 0, kodert = 0;
+};
+
+// Runs OBEDT on FRAZ.TXT holding `bytes` (written as given) and reads the base
+// back in a new run.
+Imported import_text(TestBase& base, const std::string& bytes) {
+  base.write_file("FRAZ.TXT", bytes);
+  Imported r{OBEDT(base.c()), {}, {}};
+  for (const auto& i : base.ui().infos) r.infos.push_back(u8_of_1251(i));
+  base.open();
+  for (long n = 1; n <= base.sentence_count(); ++n) r.bodies.push_back(base.body_utf8(n));
+  r.kolsent1 = base.setting("KOLSENT1");
+  r.km = base.setting("KM");
+  r.kodert = base.setting("KODERT");
+  return r;
+}
+
+TEST(ImportText, EveryKindOfLineEndAndALastLineWithoutOne) {
+  TestBase base;
+  const Imported r = import_text(base, "Первая строка с CR LF\r\nВторая строка с CR\rТретья строка с LF\n\n"
+                                       "Последняя строка без конца"_1251);
+  EXPECT_EQ(r.outcome, ExchangeOutcome::EndProgram);
+  EXPECT_EQ(r.bodies, (std::vector<std::string>{"ПЕРВАЯ СТРОКА С CR LF", "ВТОРАЯ СТРОКА С CR",
+                                                  "ТРЕТЬЯ СТРОКА С LF", "ПОСЛЕДНЯЯ СТРОКА БЕЗ КОНЦА"}));
+  EXPECT_EQ(r.infos.back(), "ИМПОРТ ТЕКСТА ЗАКОНЧЕН УСПЕШНО!");
+  EXPECT_EQ(r.kolsent1, 4);
+  EXPECT_EQ(r.km, 204);
+  EXPECT_EQ(r.kodert, 1);
+  base.expect_consistent();
+}
+
+TEST(ImportText, LengthEdgeFinalDotsAndBlanks) {
+  TestBase base;
+  const Imported r = import_text(base,
+                                 "1234567890\n"            // 10: passed over
+                                 "12345678901\n"           // 11: learned
+                                 "   1234567890   \n"      // 10 once trimmed
+                                 "Коротко да.\n"           // 10 once its final "." is gone
+                                 "Ну и что же...\n"        // an ellipsis stays whole
+                                 "Это конец фразы.\n"      // one final "." goes
+                                 "Две точки в конце..\n"   // one of two goes
+                                 "много   пробелов   в   ней\n"
+                                 "Latin and Русский вместе\n"_1251);
+  EXPECT_EQ(r.bodies, (std::vector<std::string>{"12345678901", "НУ И ЧТО ЖЕ...", "ЭТО КОНЕЦ ФРАЗЫ",
+                                                  "ДВЕ ТОЧКИ В КОНЦЕ.", "МНОГО ПРОБЕЛОВ В НЕЙ",
+                                                  "LATIN AND РУССКИЙ ВМЕСТЕ"}));
+  EXPECT_EQ(r.kolsent1, 6) << "the count is of the lines handed to the analysis";
+  EXPECT_EQ(r.km, 206);
+}
+
+TEST(ImportText, Utf8FileIsLearnedAsText) {
+  TestBase base;
+  const Imported r = import_text(base, "\xEF\xBB\xBFПривет, мой старый друг\nКак твои дела сегодня?");
+  EXPECT_EQ(r.bodies, (std::vector<std::string>{"ПРИВЕТ, МОЙ СТАРЫЙ ДРУГ", "КАК ТВОИ ДЕЛА СЕГОДНЯ?"}));
+}
+
+TEST(ImportText, AnEnormousLineIsSkippedAndTheRestLearned) {
+  TestBase base;
+  const std::string enormous(4 * 1024 * 1024, static_cast<char>(0xC6));  // CP1251 "Ж", no blank, no line end
+  const Imported r = import_text(base, "Нормальная строка номер один\n"_1251 + enormous +
+                                           "\nНормальная строка номер два"_1251);
+  EXPECT_EQ(r.outcome, ExchangeOutcome::EndProgram);
+  EXPECT_EQ(r.bodies, (std::vector<std::string>{"НОРМАЛЬНАЯ СТРОКА НОМЕР ОДИН", "НОРМАЛЬНАЯ СТРОКА НОМЕР ДВА"}));
+  ASSERT_GE(r.infos.size(), 2u);
+  EXPECT_NE(r.infos[r.infos.size() - 2].find("FRAZ.TXT: 1"), std::string::npos) << r.infos[r.infos.size() - 2];
+  EXPECT_EQ(r.kolsent1, 2);
+  base.expect_consistent();
+}
+
+TEST(ImportText, ProgressCountsLinesUpToTheTotal) {
+  TestBase base;
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "Строка номер " + std::to_string(i) + " для проверки\r\n";
+  base.write_file("FRAZ.TXT", text::utf8_to_cp1251(text));
+  ASSERT_EQ(OBEDT(base.c()), ExchangeOutcome::EndProgram);
+  const auto& calls = base.ui().progress_calls;
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), (std::pair<long, long>{30, 30}));
+  for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LT(calls[i - 1].first, calls[i].first);
+}
+
+TEST(ImportText, RefusedFilesChangeNothingAndTheConversationGoesOn) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;  // nothing: no FRAZ.TXT at all
+    const char* message;              // the message must contain this (UTF-8)
+  };
+  using namespace std::string_literals;
+  const std::vector<Case> cases = {
+      {"missing", std::nullopt, "FRAZ.TXT НЕ НАЙДЕН"},
+      {"empty", ""s, "FRAZ.TXT пуст"},
+      {"only line ends and blanks", "\r\n   \r\n\t\n"s, "FRAZ.TXT пуст"},
+      {"binary", "Обычная строка текста\n"_1251 + "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s,
+       "FRAZ.TXT не текстовый"},
+  };
+  for (const Case& c : cases) {
+    TestBase base;
+    base.learn({"Фраза, что была до импорта"});
+    base.set_setting("KOLSENT1", 1);
+    if (c.file) base.write_file("FRAZ.TXT", *c.file);
+
+    EXPECT_EQ(OBEDT(base.c()), ExchangeOutcome::Returned) << c.what;
+    const std::string said = base.ui().last_info_utf8();
+    EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(base.st().IDIAL, "Д"_866) << c.what;
+    EXPECT_EQ(u8_of_1251(base.ui().status), "Введите свою мысль, пожалуйста.") << c.what;
+    EXPECT_EQ(base.sentence_count(), 1) << c.what;
+    EXPECT_EQ(base.setting("KOLSENT1"), 1) << c.what;
+    base.expect_consistent();
+  }
+}
+
+TEST(ImportText, DecliningTheQuestionChangesNothing) {
+  TestBase base;
+  base.write_file("FRAZ.TXT", "Строка, которую не возьмут\n");
+  base.ui().answers = {false};
+  EXPECT_EQ(OBEDT(base.c()), ExchangeOutcome::Cancelled);
+  EXPECT_EQ(base.sentence_count(), 0);
+  EXPECT_EQ(base.st().IDIAL, "Д"_866);
+}
+
+}  // namespace
+}  // namespace vorna::exchange_test
