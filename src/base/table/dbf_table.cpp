@@ -1,0 +1,112 @@
+#include "base/table/dbf_table.h"
+
+#include <cstring>
+
+#include "base/table/lock_layout.h"
+
+namespace vorna::table {
+DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive)
+    : env_(env), file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive) {
+  if (!take_share_lock(file_, exclusive_)) throw SharingViolation(name());
+
+  auto read_header = [&](std::uint64_t& file_size) {
+    file_size = file_.size();
+    std::uint8_t prefix[dbf::kPrefixSize] = {};
+    const std::size_t got = file_.read_at(0, prefix, sizeof prefix);
+    if (got < sizeof prefix)
+      throw TableError("damaged table: header cut short (" + std::to_string(got) + " bytes)", name());
+    std::vector<std::uint8_t> bytes(std::max<std::size_t>(dbf::stored_header_length(prefix), sizeof prefix));
+    const std::size_t have = file_.read_at(0, bytes.data(), bytes.size());
+    // A lagging count is judged below, once a writer may have finished.
+    return dbf::parse_header(bytes.data(), have, file_size, name(), true);
+  };
+  auto count_fits = [&](const dbf::Header& h, std::uint64_t file_size) {
+    return std::uint64_t{h.header_length} + std::uint64_t{h.record_count} * h.record_length <= file_size;
+  };
+
+  std::uint64_t file_size = 0;
+  header_ = read_header(file_size);
+  if (!count_fits(header_, file_size) && !exclusive_) {
+    // Another copy may be between writing a record and the header that
+    // counts it; once its append lock is free the two must agree.
+    lock_append();
+    try {
+      header_ = read_header(file_size);
+    } catch (...) {
+      unlock_append();
+      throw;
+    }
+    unlock_append();
+  }
+  if (!count_fits(header_, file_size))
+    throw TableError("damaged table: record count " + std::to_string(header_.record_count) +
+                         " beyond the file (" + std::to_string(file_size) + " bytes)",
+                     name());
+  count_ = header_.record_count;
+  if (!exclusive_) refresh_count();
+  append_buf_.resize(header_.record_length + 1);
+}
+
+std::uint32_t DbfTable::refresh_count() {
+  if (exclusive_) return count_;
+  const std::uint64_t size = file_.size();
+  if (size < header_.header_length)
+    throw TableError("damaged table: file cut inside its header (" + std::to_string(size) + " bytes)", name());
+  const std::uint64_t n = (size - header_.header_length) / header_.record_length;
+  count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, 0xFFFFFFFFu));
+  return count_;
+}
+
+void DbfTable::read_record(std::uint32_t recno, std::uint8_t* out) {
+  const std::uint64_t at = header_.header_length + std::uint64_t{recno - 1} * header_.record_length;
+  if (file_.read_at(at, out, header_.record_length) != header_.record_length)
+    throw TableError("damaged table: record " + std::to_string(recno) + " cut short", name());
+}
+
+void DbfTable::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out) {
+  const std::uint64_t at = header_.header_length + std::uint64_t{first - 1} * header_.record_length;
+  const std::size_t len = std::size_t{n} * header_.record_length;
+  if (file_.read_at(at, out, len) != len)
+    throw TableError("damaged table: records " + std::to_string(first) + " to " + std::to_string(first + n - 1) +
+                         " cut short",
+                     name());
+}
+
+void DbfTable::write_record(std::uint32_t recno, const std::uint8_t* record) {
+  const std::uint64_t at = header_.header_length + std::uint64_t{recno - 1} * header_.record_length;
+  file_.write_at(at, record, header_.record_length);
+}
+
+void DbfTable::append_record(const std::uint8_t* record) {
+  if (count_ == 0xFFFFFFFFu) throw TableError("table full", name());
+  std::memcpy(append_buf_.data(), record, header_.record_length);
+  append_buf_[header_.record_length] = dbf::kEndOfFile;
+  const std::uint64_t at = header_.header_length + std::uint64_t{count_} * header_.record_length;
+  file_.write_at(at, append_buf_.data(), append_buf_.size());
+  ++count_;
+  std::uint8_t stamp[7];
+  dbf::encode_count_and_date(stamp, count_, env_.now());
+  file_.write_at(1, stamp, sizeof stamp);
+}
+
+void DbfTable::remove_all_records() {
+  file_.truncate(header_.header_length);
+  const std::uint8_t eof = dbf::kEndOfFile;
+  file_.write_at(header_.header_length, &eof, 1);
+  count_ = 0;
+  std::uint8_t stamp[7];
+  dbf::encode_count_and_date(stamp, 0, env_.now());
+  file_.write_at(1, stamp, sizeof stamp);
+}
+
+bool DbfTable::lock_record(std::uint32_t recno) {
+  return file_.lock(lock_layout::record_byte(recno), 1, LockKind::kWrite, false);
+}
+
+void DbfTable::unlock_record(std::uint32_t recno) { file_.unlock(lock_layout::record_byte(recno), 1); }
+
+void DbfTable::lock_append() { file_.lock(lock_layout::kAppendByte, 1, LockKind::kWrite, true); }
+
+void DbfTable::unlock_append() { file_.unlock(lock_layout::kAppendByte, 1); }
+
+}  // namespace vorna::table

@@ -1,0 +1,76 @@
+// One open dBASE III table file: its header, record reads and writes,
+// appends, and the record / append locks of the shared lock scheme.
+//
+// Owns: the open file and every lock taken through it (closing drops them).
+// Promises: the header's count and date are rewritten after each append;
+// a record is written before the header that counts it, so another copy
+// never sees a count beyond the file.
+// Knows nothing of indexes or positions; WorkArea builds those on top.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/table/dbf_format.h"
+#include "base/table/table_file.h"
+
+namespace vorna::table {
+
+// Another copy holds the file in a conflicting share mode.
+class SharingViolation : public std::runtime_error {
+ public:
+  explicit SharingViolation(const std::string& file) : std::runtime_error("file in use by another copy: " + file) {}
+};
+
+class DbfTable {
+ public:
+  // Opens an existing table read-write. Throws SharingViolation when another
+  // copy's open conflicts, TableError for every other failure (missing file,
+  // damaged header).
+  DbfTable(Env& env, const std::filesystem::path& path, bool exclusive);
+
+  const std::string& name() const { return file_.name(); }
+  bool exclusive() const { return exclusive_; }
+  const dbf::Header& header() const { return header_; }
+  const std::vector<FieldInfo>& fields() const { return header_.fields; }
+  unsigned field_offset(std::size_t i) const { return header_.offsets[i]; }
+  // Index of a field by name (ASCII case ignored), -1 when there is none.
+  int field_index(std::string_view name) const { return dbf::find_field(header_, name); }
+  std::size_t record_length() const { return header_.record_length; }
+
+  // Record count as last known.
+  std::uint32_t count() const { return count_; }
+  // Shared: re-read from the file size (complete records on disk).
+  // Exclusive: nobody else can change it, the known count.
+  std::uint32_t refresh_count();
+
+  // REQUIRES: 1 <= recno <= count(). Throws TableError when the file is cut short.
+  void read_record(std::uint32_t recno, std::uint8_t* out);
+  // Records first .. first + n - 1 into `out`, back to back (one read).
+  void read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out);
+  void write_record(std::uint32_t recno, const std::uint8_t* record);
+  // Writes the record after the last known one (with the end-of-file mark),
+  // then the header's count and date.
+  void append_record(const std::uint8_t* record);
+  // Removes every record. REQUIRES: opened exclusively.
+  void remove_all_records();
+
+  bool lock_record(std::uint32_t recno);
+  void unlock_record(std::uint32_t recno);
+  void lock_append();  // waits until granted
+  void unlock_append();
+
+ private:
+  Env& env_;
+  TableFile file_;
+  bool exclusive_;
+  dbf::Header header_;
+  std::uint32_t count_ = 0;
+  std::vector<std::uint8_t> append_buf_;
+};
+
+}  // namespace vorna::table

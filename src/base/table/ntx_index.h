@@ -1,0 +1,121 @@
+// One open NTX index file: a B-tree of (key, record number) items kept in
+// key order, equal keys by ascending record number.
+//
+// Owns: the open file, its share-mode lock and a bounded cache of its pages.
+// Promises: every change is a B-tree edit written to the file at once (pages
+// first, then the header with its version counter bumped), so another copy
+// sees it at its next operation. In shared mode each operation holds the
+// index byte for its duration and first re-reads the header's version,
+// dropping every cached page when another copy changed the index.
+// Every page read is checked (alignment, bounds, key count, slot offsets,
+// child pointers) before use: a damaged file gives a TableError naming it,
+// never a crash or an endless descent.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/table/ntx_format.h"
+#include "base/table/page_cache.h"
+#include "base/table/table_file.h"
+
+namespace vorna::table {
+
+struct IndexEntry {
+  std::uint32_t recno = 0;
+  std::string key;  // key-size bytes
+};
+
+// Keys for a new index, already in index order.
+struct SortedKeys {
+  unsigned key_size = 0;
+  std::vector<std::uint8_t> keys;  // key_size bytes each
+  std::vector<std::uint32_t> recnos;
+  std::size_t size() const { return recnos.size(); }
+};
+
+// Sorts keys into index order: bytes as unsigned, then record number.
+void sort_keys(SortedKeys& keys);
+
+class NtxIndex {
+ public:
+  // Opens an existing index read-write with the share-mode lock.
+  // Throws SharingViolation when another copy's open conflicts, TableError otherwise.
+  NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages);
+  // Writes a new index holding `keys`, replacing any file of that name, and
+  // opens it. A replaced file's version counter is carried on, bumped, so a
+  // copy that cached its pages drops them.
+  static std::unique_ptr<NtxIndex> create(Env& env, const std::filesystem::path& path,
+                                          const std::string& expression, const SortedKeys& keys,
+                                          bool exclusive, std::size_t cache_pages);
+  ~NtxIndex();
+  NtxIndex(const NtxIndex&) = delete;
+  NtxIndex& operator=(const NtxIndex&) = delete;
+
+  const std::string& name() const { return file_.name(); }
+  const std::string& expression() const { return hdr_.expression; }
+  unsigned key_size() const { return hdr_.key_size; }
+  const ntx::Header& header() const { return hdr_; }
+  std::size_t cached_pages() const { return cache_.size(); }
+
+  void insert(const std::uint8_t* key, std::uint32_t recno);
+  // Throws TableError when the index holds no such item (a damaged index).
+  void remove(const std::uint8_t* key, std::uint32_t recno);
+  // remove(old) then insert(new) as one change.
+  void replace(const std::uint8_t* old_key, const std::uint8_t* new_key, std::uint32_t recno);
+  // Empties the index, keeping its key.
+  void clear();
+
+  // Navigation: false when there is no such item.
+  bool first(IndexEntry& out);
+  bool last(IndexEntry& out);
+  bool next_after(const std::uint8_t* key, std::uint32_t recno, IndexEntry& out);
+  bool prev_before(const std::uint8_t* key, std::uint32_t recno, IndexEntry& out);
+  // The first item whose first `len` key bytes are not below `prefix`
+  // (len <= key size); `equal` tells whether they are the same bytes.
+  bool seek(const std::uint8_t* prefix, std::size_t len, IndexEntry& out, bool& equal);
+
+ private:
+  class Use;
+  struct Step {
+    std::uint32_t page;
+    unsigned pos;
+  };
+  using PageBuf = std::uint8_t[ntx::kPageSize];
+
+  NtxIndex(Env& env, TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages,
+           std::uint64_t end);
+
+  const std::uint8_t* page(std::uint32_t offset);
+  void copy_page(std::uint32_t offset, std::uint8_t* out) { std::memcpy(out, page(offset), ntx::kPageSize); }
+  void store(std::uint32_t offset, const std::uint8_t* bytes);
+  std::uint32_t allocate();
+  void release(std::uint32_t offset);
+  void refresh_header();
+  void commit_header();
+  [[noreturn]] void damaged(const std::string& fault) const;
+
+  int compare(const std::uint8_t* ka, std::uint32_t ra, const std::uint8_t* kb, std::uint32_t rb) const;
+  unsigned upper(const ntx::Node& nd, const std::uint8_t* key, std::uint32_t recno) const;
+  unsigned lower(const ntx::Node& nd, const std::uint8_t* key, std::uint32_t recno) const;
+  void insert_locked(const std::uint8_t* key, std::uint32_t recno);
+  void remove_locked(const std::uint8_t* key, std::uint32_t recno);
+  void rebalance(std::size_t level);
+  bool edge(bool leftmost, IndexEntry& out);
+  void take(const ntx::Node& nd, unsigned i, IndexEntry& out) const;
+
+  Env& env_;
+  TableFile file_;
+  ntx::Header hdr_;
+  bool exclusive_;
+  PageCache cache_;
+  std::uint64_t end_ = 0;  // where a new page goes when none is free
+  bool end_known_ = false;
+  std::vector<Step> path_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace vorna::table

@@ -1,0 +1,78 @@
+// Shared helpers of the table-layer tests: a temporary folder, a workspace
+// on it, and small tables built by the tests themselves.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/table/create_table.h"
+#include "base/table/index_checker.h"
+#include "base/table/posix_env.h"
+#include "base/table/workspace.h"
+
+namespace vorna::table::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorna-table-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::vector<unsigned char> file_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const std::filesystem::path& p, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A key field WORD (C, width `key_width`) and a number N (N 6).
+inline std::vector<FieldInfo> word_fields(unsigned key_width = 5) {
+  return {{"WORD", 'C', key_width, 0}, {"N", 'N', 6, 0}};
+}
+
+// Appends one record per word, N = its record number.
+inline void add_words(Workspace& ws, const std::vector<std::string>& words) {
+  for (const auto& w : words) {
+    ASSERT_TRUE(ws.append_blank());
+    ws.put("WORD", w);
+    ws.put("N", static_cast<Number>(ws.recno()));
+  }
+  ws.unlock();
+}
+
+// A table WORDS.DIA in `folder` holding `words`, opened in the current area.
+inline void open_words(Workspace& ws, const std::vector<std::string>& words, unsigned key_width = 5) {
+  create_table(ws.env(), ws.path_of("WORDS.DIA"), word_fields(key_width));
+  ws.open_table("WORDS.DIA");
+  add_words(ws, words);
+}
+
+inline std::vector<std::string> check(Workspace& ws, const std::string& index, const std::string& table,
+                                      const KeyFunctions& fns = {}) {
+  return check_index(ws.env(), ws.path_of(index), ws.path_of(table), fns);
+}
+
+}  // namespace vorna::table::testing
