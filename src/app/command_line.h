@@ -1,0 +1,29 @@
+// The command line of `vorna`.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorna::app {
+
+struct CommandLine {
+  enum class Action { kConverse, kNewBase, kHelp, kVersion };
+  Action action = Action::kConverse;
+  bool console = false;                        // --console
+  std::optional<std::filesystem::path> base;   // --base DIR
+  std::filesystem::path new_base;              // --new-base DIR
+};
+
+struct ParsedCommandLine {
+  std::optional<CommandLine> line;
+  std::string error;  // set when `line` is empty: what is wrong, in English
+};
+
+// Arguments without the program name. "--base=DIR" is accepted as well.
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+
+std::string usage_text();
+
+}  // namespace vorna::app

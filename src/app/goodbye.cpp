@@ -1,0 +1,120 @@
+#include "app/goodbye.h"
+
+#include <array>
+#include <cstdio>
+
+#include "app/turn.h"
+#include "base/knowledge_base.h"
+#include "text/codepage.h"
+#include "text/wrap.h"
+
+namespace vorna::app {
+
+namespace {
+
+using text::operator""_1251;
+
+// Longer than 10 phrases; drawn by the seconds since midnight mod 7.
+constexpr std::array<std::string_view, 7> kLongThanks = {
+    "VORNA: Спасибо за то, что уделили столько времени. ",
+    "VORNA: Спасибо за то, что не пожалели столько времени. ",
+    "VORNA: Благодарю Вас. Надеюсь, Вам не жалко потраченного на беседу со мной времени. ",
+    "VORNA: Спасибо за то, что уделили мне столько своего внимания. ",
+    "VORNA: Спасибо! Мне не часто уделяют столько времени. ",
+    "VORNA: Спасибо! Мне не часто уделяют столько времени, сколько отдали сегодня вы. ",
+    "VORNA: Спасибочки! Славненько побеседовали. Да как долго! ",
+};
+
+// 1 to 10 phrases; mod 8.
+constexpr std::array<std::string_view, 8> kShortThanks = {
+    "VORNA: Спасибо за беседу. ",
+    "VORNA: Благодарю за интересную беседу. ",
+    "VORNA: Очень благодарна за беседу. ",
+    "VORNA: Спасибо за короткую, но интересную беседу. ",
+    "VORNA: Спасибо за время, которое Вы не пожалели потратить на беседу со мной. ",
+    "VORNA: Даже не знаю, как Вас отблагодарить за беседу. ",
+    "VORNA: Я буду счастлива общаться с Вами еще... ",
+    "VORNA: Буду рада встрече с вами. ",
+};
+
+// Nothing was said; mod 5. No trailing blank: no farewell phrase follows.
+constexpr std::array<std::string_view, 5> kReproaches = {
+    "VORNA: до свидания, что-то Вы сегодня неразговорчивы!",
+    "VORNA: до свидания, что-то Вы сегодня немногословны!",
+    "VORNA: до свидания, что-то Вы сегодня бука!",
+    "VORNA: до свидания, но нельзя же так, уйти и совсем не развлечь девушку!",
+    "VORNA: до свидания! Что-то слабы Вы сегодня по части интересного разговора...",
+};
+
+template <std::size_t N>
+std::string draw(Context& c, const std::array<std::string_view, N>& lines) {
+  const long seconds = static_cast<long>(c.env.now().seconds_since_midnight());
+  return text::utf8_to_cp1251(lines[static_cast<std::size_t>(seconds) % N]);
+}
+
+// A farewell phrase from KONDIAL.DIA, window text; empty when the table is
+// missing, refused by another copy or holds no record.
+std::string farewell_phrase(Context& c) {
+  if (!c.ws.exists("KONDIAL.DIA")) return {};
+  // A free area, so that no table of the base is closed before the goodbye
+  // has read what it needs (the sentence count).
+  c.ws.select_free();
+  if (!USENET(c, "KONDIAL.DIA")) return {};
+  const long count = c.ws.reccount();
+  if (count == 0) return {};
+  const long seconds = static_cast<long>(c.env.now().seconds_since_midnight());
+  c.ws.go_to(seconds % count + 1);
+  const std::string field = c.ws.str("SENT");
+  return text::cp866_to_cp1251(text::trim_right_spaces(text::trim_left(field)));
+}
+
+std::string today(Context& c) {
+  const table::LocalTime t = c.env.now();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", t.day % 100, t.month % 100, t.year % 100);
+  return buf + " г."_1251;
+}
+
+}  // namespace
+
+bool VIVEKR(Context& c, std::string_view text) {
+  c.ui.append_transcript(text::VIVEKR(text));
+  c.ui.focus_transcript();
+  return true;
+}
+
+void KONDIAL(Context& c, const PersonalLines& lines) {
+  if (c.st.ISENT > 1) {
+    std::string line = c.st.NOMFR > 10 ? draw(c, kLongThanks) : draw(c, kShortThanks);
+    line += farewell_phrase(c);
+    VIVEKR(c, line);
+  } else {
+    VIVEKR(c, draw(c, kReproaches));
+  }
+
+  VIVEKR(c, "Моя страничка в INTERNET: "_1251 + text::utf8_to_cp1251(lines.web_page));
+  VIVEKR(c, "Мой E-mail: "_1251 + text::utf8_to_cp1251(lines.e_mail) + ", ICQ " +
+                text::utf8_to_cp1251(lines.messenger));
+
+  c.ws.select("NSENT");
+  const long sentences = static_cast<long>(c.ws.reccount());
+  const long exported = static_cast<long>(c.ws.num_of("CONST", "KOLSENT1"));
+  if (sentences > exported + 300) {
+    VIVEKR(c, "Не забудьте нажать F11 и выслать на мой E-mail файл SENDME.ZIP!"_1251);
+  }
+
+  VIVEKR(c, text::utf8_to_cp1251(lines.author_line));
+  VIVEKR(c, today(c));
+
+  c.ui.set_status("До свидания!"_1251);
+  SHOWROWCOL(c);
+
+  if (c.st.IFSENT >= 0) {
+    c.ws.raw_close(c.st.IFSENT);
+    c.st.IFSENT = -1;
+  }
+  c.ws.close_all();
+  c.ui.plain("Спасибо! Спасибо! Спасибо!"_1251);
+}
+
+}  // namespace vorna::app

@@ -1,0 +1,104 @@
+// vorna: the conversation program. Picks the base folder and the front end
+// from the command line and the environment, then hands over to
+// run_conversation, which reports any fatal error.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base_folder.h"
+#include "app/command_line.h"
+#include "app/run_conversation.h"
+#include "base/program_state.h"
+#include "base/table/posix_env.h"
+#include "base/table/workspace.h"
+#include "starter/starter_base.h"
+#include "ui/console/console_front_end.h"
+#ifdef VORNA_HAVE_WX
+#include "ui/wx/window_front_end.h"
+#endif
+
+namespace {
+
+using vorna::app::CommandLine;
+
+int write_new_base(vorna::table::Env& env, const std::filesystem::path& folder) {
+  vorna::ui::ConsoleFrontEnd console(std::cin, std::cout, std::cerr, isatty(STDOUT_FILENO) != 0);
+  try {
+    vorna::write_starter_base(env, folder, console.port());
+  } catch (const vorna::table::TableError& e) {
+    console.report_fatal(vorna::app::fatal_table_message(e.error(), e.file()));
+    return 1;
+  } catch (const std::exception& e) {
+    console.report_fatal(e.what());
+    return 1;
+  }
+  std::cout << "vorna: wrote a new knowledge base into " << folder.string() << '\n';
+  return 0;
+}
+
+std::unique_ptr<vorna::ui::FrontEnd> window_or_nothing([[maybe_unused]] int& argc,
+                                                       [[maybe_unused]] char** argv) {
+#ifdef VORNA_HAVE_WX
+  std::string why_not;
+  auto window = vorna::ui::wx::open_window_front_end(argc, argv, why_not);
+  if (!window) std::cerr << "vorna: " << why_not << "; talking in the terminal instead\n";
+  return window;
+#else
+  std::cerr << "vorna: this build has no window; talking in the terminal instead\n";
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto parsed = vorna::app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.line) {
+    std::cerr << "vorna: " << parsed.error << "\nTry 'vorna --help'.\n";
+    return 2;
+  }
+  const CommandLine& line = *parsed.line;
+  switch (line.action) {
+    case CommandLine::Action::kHelp: std::cout << vorna::app::usage_text(); return 0;
+    case CommandLine::Action::kVersion: std::cout << vorna::ProgramState().VERSDIAL << '\n'; return 0;
+    case CommandLine::Action::kNewBase:
+    case CommandLine::Action::kConverse: break;
+  }
+
+  vorna::table::PosixEnv env;
+  if (line.action == CommandLine::Action::kNewBase) return write_new_base(env, line.new_base);
+
+  std::error_code no_current;
+  const std::filesystem::path current = std::filesystem::current_path(no_current);
+  const auto choice = vorna::app::choose_base_folder(
+      line.base, [](const char* name) { return std::getenv(name); }, current,
+      [](const std::filesystem::path& folder) {
+        std::error_code ignored;
+        return std::filesystem::is_regular_file(folder / "CONST.DIA", ignored);
+      });
+  if (!choice.base) {
+    std::cerr << "vorna: " << choice.error << '\n';
+    return 1;
+  }
+
+  std::unique_ptr<vorna::ui::FrontEnd> front_end;
+  if (!line.console) front_end = window_or_nothing(argc, argv);
+  if (!front_end) {
+    const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    front_end = std::make_unique<vorna::ui::ConsoleFrontEnd>(std::cin, std::cout, std::cerr, terminal);
+  }
+  if (choice.base->write_starter) {
+    std::cerr << "vorna: first run: writing a starter knowledge base into "
+              << choice.base->folder.string() << '\n';
+  }
+
+  vorna::app::ConversationOptions options;
+  // The menu's exchange commands are wired here once the exchange library is
+  // part of the build; until then they tell the user they are not available.
+  return vorna::app::run_conversation(*front_end, env, *choice.base, std::move(options));
+}

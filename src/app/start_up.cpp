@@ -1,0 +1,61 @@
+#include "app/start_up.h"
+
+#include "app/welcome_texts.h"
+#include "base/knowledge_base.h"
+#include "base/remind.h"
+#include "engine/engine.h"
+#include "text/codepage.h"
+#include "text/wrap.h"
+
+namespace vorna::app {
+
+using text::operator""_866;
+using text::operator""_1251;
+
+std::string start_up(Context& c) {
+  // The key function of TRIADB.NTX must be known before any index opens.
+  register_base_key_functions(c.ws);
+  consume_index_reset_marker(c);
+  c.ws.set_soft_seek(true);
+  c.st.ISAM = false;
+  c.st.IDIAL = "Д"_866;
+  c.st.IOTL = false;
+
+  OPENALL(c);
+
+  c.ws.select("CONST");
+  const std::string kod = c.ws.str("KOD");
+  if (!text::begins_with(kod, "ZAKOD") && !text::begins_with(kod, "DEKOD")) {
+    c.ui.info("НЕЯСНО, ZAKODИРОВАНА ЛИ БАЗА ДАННЫХ?"_1251);
+  }
+
+  // In-use mark; when the user gives up the lock, start-up goes on unmarked.
+  c.ws.select("CONST");
+  if (RLOCK_WAIT(c)) {
+    c.ws.put("IZANJAT", "Д"_866);
+    c.ws.unlock();
+  }
+
+  c.ws.select("REFC");
+  c.st.KOLF = c.ws.field_count() - 2;
+  c.st.ISENT = 1;
+
+  c.ws.select("PARW");
+  c.st.KPAR = c.ws.reccount();
+  c.st.MPAR.assign(static_cast<std::size_t>(c.st.KPAR) + 1, 0);  // index = record number
+
+  c.ws.select("NSENT");
+  c.st.LASTNAC = c.ws.reccount();
+  c.st.weights.init(c.st.LASTNAC);
+
+  std::string transcript = STRONAC(c.st.VERSDIAL);
+  if (c.st.IESTIND) {
+    c.st.OTVETD = OTVETVORNA(c, opening_request()).text;
+    transcript += text::PERENOSF(c.st.OTVETD);
+  }
+  // The opening request leaves the wait cursor on; the window opens with the arrow.
+  c.ui.cursor_arrow();
+  return transcript;
+}
+
+}  // namespace vorna::app

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/base_folder.h"
+#include "app/command_line.h"
+
+namespace vorna::app {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLine, OptionsAndErrors) {
+  const struct {
+    std::vector<std::string> args;
+    bool ok;
+    Action action;
+    bool console;
+    std::string base;  // "" when none
+  } cases[] = {
+      {{}, true, Action::kConverse, false, ""},
+      {{"--console"}, true, Action::kConverse, true, ""},
+      {{"--base", "/b"}, true, Action::kConverse, false, "/b"},
+      {{"--console", "--base=/b"}, true, Action::kConverse, true, "/b"},
+      {{"--new-base", "/n"}, true, Action::kNewBase, false, ""},
+      {{"--help"}, true, Action::kHelp, false, ""},
+      {{"--version", "--console"}, true, Action::kVersion, true, ""},
+      {{"--base"}, false, Action::kConverse, false, ""},
+      {{"--base="}, false, Action::kConverse, false, ""},
+      {{"--base", "/a", "--base", "/b"}, false, Action::kConverse, false, ""},
+      {{"--console=yes"}, false, Action::kConverse, false, ""},
+      {{"--new-base", "/n", "--base", "/b"}, false, Action::kConverse, false, ""},
+      {{"--bogus"}, false, Action::kConverse, false, ""},
+      {{"phrase"}, false, Action::kConverse, false, ""},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_command_line(c.args);
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    ASSERT_EQ(parsed.line.has_value(), c.ok) << shown << parsed.error;
+    if (!c.ok) {
+      EXPECT_FALSE(parsed.error.empty());
+      continue;
+    }
+    EXPECT_EQ(parsed.line->action, c.action) << shown;
+    EXPECT_EQ(parsed.line->console, c.console) << shown;
+    EXPECT_EQ(parsed.line->base ? parsed.line->base->string() : "", c.base) << shown;
+  }
+  EXPECT_EQ(parse_command_line({"--new-base", "/n"}).line->new_base, "/n");
+}
+
+TEST(BaseFolder, RuleOfChoice) {
+  const struct {
+    std::optional<std::filesystem::path> option;
+    std::map<std::string, std::string> vars;
+    std::vector<std::string> bases;  // folders that hold CONST.DIA
+    std::string folder;              // "" when an error is expected
+    bool write_starter;
+  } cases[] = {
+      {"/opt", {{"VORNA_BASE", "/env"}}, {"/opt", "/env", "/cwd"}, "/opt", false},
+      {"/opt", {}, {}, "", false},  // --base names a folder without a base
+      {{}, {{"VORNA_BASE", "/env"}}, {"/env", "/cwd"}, "/env", false},
+      {{}, {{"VORNA_BASE", "/env"}}, {"/cwd"}, "", false},
+      {{}, {{"VORNA_BASE", ""}, {"HOME", "/h"}}, {"/cwd"}, "/cwd", false},
+      {{}, {{"HOME", "/h"}, {"XDG_DATA_HOME", "/x"}}, {}, "/x/vorna", true},
+      {{}, {{"HOME", "/h"}, {"XDG_DATA_HOME", "/x"}}, {"/x/vorna"}, "/x/vorna", false},
+      {{}, {{"HOME", "/h"}, {"XDG_DATA_HOME", "rel"}}, {}, "/h/.local/share/vorna", true},
+      {{}, {{"HOME", "/h"}}, {}, "/h/.local/share/vorna", true},
+      {{}, {}, {}, "", false},
+  };
+  for (const auto& c : cases) {
+    const auto choice = choose_base_folder(
+        c.option,
+        [&](const char* name) -> const char* {
+          const auto it = c.vars.find(name);
+          return it == c.vars.end() ? nullptr : it->second.c_str();
+        },
+        "/cwd",
+        [&](const std::filesystem::path& p) {
+          return std::find(c.bases.begin(), c.bases.end(), p.string()) != c.bases.end();
+        });
+    if (c.folder.empty()) {
+      EXPECT_FALSE(choice.base) << choice.base->folder;
+      EXPECT_FALSE(choice.error.empty());
+      continue;
+    }
+    ASSERT_TRUE(choice.base) << c.folder << ": " << choice.error;
+    EXPECT_EQ(choice.base->folder, c.folder);
+    EXPECT_EQ(choice.base->write_starter, c.write_starter) << c.folder;
+  }
+}
+
+}  // namespace
+}  // namespace vorna::app

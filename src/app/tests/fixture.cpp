@@ -1,0 +1,125 @@
+#include "app/tests/fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "base/knowledge_base.h"
+#include "base/new_base.h"
+#include "base/sentence_store.h"
+#include "text/codepage.h"
+
+namespace vorna::app::testing {
+
+namespace {
+
+// The port of fixture set-up: shows nothing and answers Yes.
+struct SilentPort final : ui::Port {
+  void info(std::string_view) override {}
+  void info_titled(std::string_view, std::string_view) override {}
+  void plain(std::string_view) override {}
+  bool yes_no(std::string_view) override { return true; }
+  void append_transcript(std::string_view) override {}
+  void scroll_to_end() override {}
+  void focus_transcript() override {}
+  void focus_input() override {}
+  void set_status(std::string_view) override {}
+  void cursor_wait() override {}
+  void cursor_arrow() override {}
+  void progress(long, long) override {}
+};
+
+}  // namespace
+
+FixedClockEnv::FixedClockEnv() {
+  time.year = 2005;
+  time.month = 12;
+  time.day = 14;
+  time.hour = 12;
+}
+
+void FixedClockEnv::set_seconds_since_midnight(long seconds) {
+  time.hour = static_cast<int>(seconds / 3600);
+  time.minute = static_cast<int>(seconds / 60 % 60);
+  time.second = static_cast<int>(seconds % 60);
+  time.hundredths = 0;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vorna-app-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+TestBase::TestBase() { create_empty_base(env, dir.path()); }
+
+void TestBase::add_sentences(const std::vector<std::string>& bodies_cp1251) {
+  table::Workspace ws(env, dir.path());
+  ProgramState st;
+  SilentPort port;
+  Context c{ws, st, port, env};
+  OPENALL(c);
+  for (const std::string& body : bodies_cp1251) {
+    if (!store_sentence(c, text::cp1251_to_cp866(body), false)) std::abort();
+    ws.unlock();
+  }
+}
+
+void TestBase::add_blank_sentences(long count) {
+  table::Workspace ws(env, dir.path());
+  ws.set_exclusive(true);
+  ws.open_table("NSENT.DIA");
+  for (long i = 0; i < count; ++i) ws.append_blank();
+}
+
+void TestBase::add_farewells(const std::vector<std::string>& phrases_cp1251) {
+  table::Workspace ws(env, dir.path());
+  ws.set_exclusive(true);
+  ws.open_table("KONDIAL.DIA");
+  for (const std::string& p : phrases_cp1251) {
+    ws.append_blank();
+    ws.put("SENT", text::cp1251_to_cp866(p));
+  }
+}
+
+void TestBase::set_const(std::string_view field, std::string_view value) {
+  table::Workspace ws(env, dir.path());
+  ws.set_exclusive(true);
+  ws.open_table("CONST.DIA");
+  ws.put(field, value);
+}
+
+void TestBase::set_const(std::string_view field, long value) {
+  table::Workspace ws(env, dir.path());
+  ws.set_exclusive(true);
+  ws.open_table("CONST.DIA");
+  ws.put(field, static_cast<table::Number>(value));
+}
+
+Session::Session(TestBase& base, ConversationOptions options)
+    : base(base), conversation(base.env, base.path(), ui, std::move(options)) {
+  ui.default_answer = true;
+}
+
+void Session::start() { ui.transcript = conversation.start(); }
+
+std::string Session::pane() const {
+  std::string out;
+  for (char ch : ui.transcript)
+    if (ch != '\r') out += ch;
+  return text::cp1251_to_utf8(out);
+}
+
+std::string w(std::string_view utf8) { return text::utf8_to_cp1251(utf8); }
+
+std::string last_line(std::string_view text) {
+  const auto nl = text.find_last_of('\n');
+  return std::string(nl == std::string_view::npos ? text : text.substr(nl + 1));
+}
+
+}  // namespace vorna::app::testing

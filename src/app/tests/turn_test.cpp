@@ -1,0 +1,226 @@
+// The turn cycle through the scripted front end, on fresh bases.
+#include <gtest/gtest.h>
+
+#include "app/tests/fixture.h"
+#include "app/turn.h"
+#include "app/welcome_texts.h"
+#include "text/codepage.h"
+
+namespace vorna::app::testing {
+namespace {
+
+using Box = ui::ScriptedFrontEnd::BoxKind;
+
+TEST(Turn, BlankInputIsRefusedAndChangesNothing) {
+  TestBase base;
+  Session s(base);
+  s.start();
+  for (const char* blank : {"", "   ", " \t "}) {
+    const std::string before = s.ui.transcript;
+    s.ui.boxes.clear();
+    s.ui.status_history.clear();
+    s.ui.type(s.conversation, blank);
+    ASSERT_EQ(s.ui.boxes.size(), 1u) << '"' << blank << '"';
+    EXPECT_EQ(s.ui.boxes[0].kind, Box::kInfo);
+    EXPECT_EQ(s.ui.boxes[0].text, w("ВЫ НИЧЕГО НЕ СКАЗАЛИ!"));
+    EXPECT_EQ(s.ui.transcript, before);
+    EXPECT_EQ(s.ui.input.text(), blank);
+    EXPECT_TRUE(s.ui.status_history.empty());
+  }
+  EXPECT_EQ(s.conversation.state().NOMFR, 0);
+}
+
+// The pane shows the phrase exactly as typed; the analysis (and the body it
+// learns) gets CONVRB's form: Ё/ё as Latin E, single spaces, upper case.
+TEST(Turn, PhraseIsShownAsTypedAndAnalysedInStorageForm) {
+  const struct {
+    const char* typed;
+    const char* analysed;
+  } cases[] = {
+      {"Ёлка и ёжик растут в лесу", "EЛКА И EЖИК РАСТУТ В ЛЕСУ"},
+      {"Привет,    Ворна,  как   дела?", "ПРИВЕТ, ВОРНА, КАК ДЕЛА?"},
+      {"hello, Vorna, how are you", "HELLO, VORNA, HOW ARE YOU"},
+  };
+  for (const auto& c : cases) {
+    TestBase base;
+    Session s(base);
+    s.start();
+    s.ui.type(s.conversation, w(c.typed));
+    EXPECT_NE(s.pane().find(std::string("\n") + c.typed + "\nVORNA: "), std::string::npos) << s.pane();
+    EXPECT_EQ(s.conversation.state().SENTINMAL, text::utf8_to_cp866(c.analysed));
+    EXPECT_EQ(s.ui.input.text(), "");
+    EXPECT_EQ(s.conversation.state().NOMFR, 1);
+  }
+}
+
+TEST(Turn, EmptyBaseStillGreetsAndAnswers) {
+  TestBase base;
+  Session s(base);
+  s.start();
+  const std::string welcome = STRONAC("5.3");
+  ASSERT_EQ(s.ui.transcript.substr(0, welcome.size()), welcome);
+  EXPECT_EQ(s.ui.transcript.substr(welcome.size(), 7), "VORNA: ");
+
+  s.ui.type(s.conversation, w("Меня зовут Петр, я люблю книги"));
+  EXPECT_EQ(last_line(s.pane()), "VORNA: Я пока ничего не знаю. Научите меня!");
+  EXPECT_EQ(s.ui.status, w("Введите свою мысль, пожалуйста."));
+  EXPECT_EQ(s.ui.focus, ui::ScriptedFrontEnd::Focus::kInput);
+  EXPECT_FALSE(s.ui.wait_cursor);
+  // The status went through "please wait" while the answer was computed.
+  ASSERT_GE(s.ui.status_history.size(), 2u);
+  EXPECT_EQ(s.ui.status_history[s.ui.status_history.size() - 2], w("Подождите пожалуйста!"));
+}
+
+TEST(Turn, AnswerQuotesAreShownAsApostrophes) {
+  TestBase base;
+  base.add_sentences({w("Он сказал \"да\" и ушел.")});
+  Session s(base);
+  s.start();
+  // The opening answer is shown as the engine gives it, quotes and all.
+  EXPECT_NE(s.pane().find("ОН СКАЗАЛ \"ДА\" И УШЕЛ."), std::string::npos) << s.pane();
+
+  s.ui.type(s.conversation, w("Что он сказал тебе вчера"));
+  EXPECT_EQ(last_line(s.pane()), "VORNA: ОН СКАЗАЛ 'ДА' И УШЕЛ.");
+  EXPECT_EQ(s.conversation.state().OTVETD, w("VORNA: ОН СКАЗАЛ 'ДА' И УШЕЛ."));
+}
+
+TEST(Turn, NoToTheSpellingQuestionLeavesThePhraseForCorrection) {
+  TestBase base;
+  Session s(base);
+  s.start();
+  s.ui.default_answer = false;
+  const std::string before = s.ui.transcript;
+  const std::string status = s.ui.status;
+  s.ui.type(s.conversation, w("Кракозябра бегает по крыше"));
+  ASSERT_EQ(s.ui.boxes_of(Box::kQuestion).size(), 1u);
+  EXPECT_EQ(s.ui.transcript, before);
+  EXPECT_EQ(s.ui.input.text(), w("Кракозябра бегает по крыше"));
+  EXPECT_EQ(s.ui.status, status);
+  EXPECT_EQ(s.conversation.state().NOMFR, 0);
+
+  // Yes the second time: the same phrase goes through.
+  s.ui.default_answer = true;
+  s.ui.type(s.conversation, s.ui.input.text());
+  EXPECT_EQ(s.conversation.state().NOMFR, 1);
+  EXPECT_EQ(s.ui.input.text(), "");
+}
+
+TEST(Turn, LongPhraseIsWrappedInThePane) {
+  TestBase base;
+  Session s(base);
+  s.start();
+  std::string phrase;
+  while (phrase.size() + 9 <= 255) phrase += "проверка ";
+  phrase.resize(255, 'a');
+  s.ui.type(s.conversation, phrase);
+  const std::string pane = text::cp1251_to_utf8(s.ui.transcript.substr(STRONAC("5.3").size()));
+  std::size_t start = 0, lines = 0;
+  while (start <= pane.size()) {
+    std::size_t end = pane.find("\r\n", start);
+    if (end == std::string::npos) end = pane.size();
+    EXPECT_LE(text::utf8_to_cp1251(pane.substr(start, end - start)).size(), 81u);
+    ++lines;
+    start = end + 2;
+  }
+  EXPECT_GE(lines, 4u);
+}
+
+TEST(DeferredStart, MissingIndexIsRebuiltOnTheFirstTick) {
+  TestBase base;
+  base.remove("REFW.NTX");
+  Session s(base);
+  s.start();
+  EXPECT_FALSE(s.conversation.state().IESTIND);
+  EXPECT_EQ(s.ui.transcript, STRONAC("5.3"));
+
+  s.conversation.tick();
+  EXPECT_TRUE(base.has("REFW.NTX"));
+  EXPECT_TRUE(s.conversation.state().IESTIND);
+  // The opening answer follows the welcome text directly.
+  const std::string welcome = STRONAC("5.3");
+  EXPECT_EQ(s.ui.transcript.substr(welcome.size(), 7), "VORNA: ");
+  ASSERT_EQ(s.ui.status_history.size(), 2u);
+  EXPECT_EQ(s.ui.status_history[0], w("Идет восстановление индексных файлов. Подождите, пожалуйста."));
+  EXPECT_EQ(s.ui.status_history[1], w("Введите свою мысль, пожалуйста."));
+  EXPECT_FALSE(s.ui.wait_cursor);
+
+  const std::string after_first = s.ui.transcript;
+  s.conversation.tick();
+  EXPECT_EQ(s.ui.transcript, after_first);
+  EXPECT_EQ(s.ui.status_history.size(), 2u);
+
+  s.ui.type(s.conversation, w("Теперь можно и поговорить"));
+  EXPECT_EQ(last_line(s.pane()), "VORNA: Я пока ничего не знаю. Научите меня!");
+}
+
+// The window's timer keeps ticking while a box is open; such a tick must not
+// start the rebuild in the middle of another event.
+TEST(DeferredStart, TickWhileABoxIsOpenDoesNothing) {
+  TestBase base;
+  base.remove("OMONW.NTX");
+  Session s(base);
+  s.start();
+  int ticks = 0;
+  s.ui.during_modal = [&] {
+    ++ticks;
+    s.conversation.tick();
+  };
+  s.conversation.menu(ui::MenuCommand::kPurpose);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(s.conversation.state().IESTIND);
+  EXPECT_FALSE(base.has("OMONW.NTX"));
+  EXPECT_EQ(s.ui.transcript, STRONAC("5.3"));
+
+  s.ui.during_modal = nullptr;
+  s.conversation.tick();
+  EXPECT_TRUE(base.has("OMONW.NTX"));
+}
+
+TEST(Menu, AboutBoxesAndUnwiredExchangeCommands) {
+  TestBase base;
+  Session s(base);
+  s.start();
+  const std::string pane = s.ui.transcript;
+  s.conversation.menu(ui::MenuCommand::kPurpose);
+  s.conversation.menu(ui::MenuCommand::kAuthor);
+  s.conversation.menu(ui::MenuCommand::kThanks);
+  s.conversation.menu(ui::MenuCommand::kExportBase);
+  ASSERT_EQ(s.ui.boxes.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s.ui.boxes[i].kind, Box::kPlain);
+  EXPECT_EQ(s.ui.boxes[0].text,
+            w("  Программа VORNA ведет диалог с человеком на любую тему,\r\n"
+              "пытаясь имитировать искусственный интеллект. Посоревнуйтесь!"));
+  EXPECT_EQ(s.ui.boxes[1].text.substr(0, 11), "VORNA 5.3\r\n");
+  EXPECT_EQ(s.ui.boxes[3].kind, Box::kInfo);
+  EXPECT_EQ(s.ui.transcript, pane);
+  EXPECT_FALSE(s.conversation.finished());
+}
+
+TEST(Menu, ExchangeCommandThatEndsTheProgramFinishesTheConversation) {
+  TestBase base;
+  ConversationOptions options;
+  int runs = 0;
+  options.exchange.import_text = [&](Context&) {
+    ++runs;
+    return false;
+  };
+  options.exchange.export_base = [&](Context&) {
+    ++runs;
+    return true;
+  };
+  Session s(base, options);
+  s.start();
+  s.conversation.menu(ui::MenuCommand::kImportText);
+  EXPECT_FALSE(s.conversation.finished());
+  s.conversation.menu(ui::MenuCommand::kExportBase);
+  EXPECT_TRUE(s.conversation.finished());
+  EXPECT_EQ(runs, 2);
+  // Nothing runs after the end, not even the goodbye.
+  s.conversation.close();
+  s.ui.type(s.conversation, w("Ещё одна фраза для проверки"));
+  EXPECT_TRUE(s.ui.boxes_of(Box::kPlain).empty());
+  EXPECT_EQ(s.conversation.state().NOMFR, 0);
+}
+
+}  // namespace
+}  // namespace vorna::app::testing

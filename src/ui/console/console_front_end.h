@@ -1,0 +1,65 @@
+// The console front end: the conversation in a terminal (or any pair of
+// streams).
+//
+// What the window would append to the transcript pane is written to `out` as
+// UTF-8 lines. Each input line is one phrase (Enter in the input box), cut to
+// the input box's 255 characters; a line that starts with ":" is a menu
+// command (:import-base, :import-text, :export, :purpose, :author, :thanks,
+// :quit). End of input, or :quit, is the user closing the window.
+// An information box prints its text after "[i] ", a plain box prints its
+// text; neither reads input. A yes/no question prints the question and
+// " [да/нет] " and reads one line: "д", "да", "y", "yes" (any case) mean Yes,
+// anything else and end of input mean No. The status line and progress are
+// shown only when `interactive` (standard output is a terminal).
+// The first timer tick (the deferred start) runs before the first line is read.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "ui/front_end.h"
+
+namespace vorna::ui {
+
+class ConsoleFrontEnd final : public FrontEnd, public Port {
+ public:
+  ConsoleFrontEnd(std::istream& in, std::ostream& out, std::ostream& err, bool interactive);
+
+  // Port
+  void info(std::string_view text) override;
+  void info_titled(std::string_view text, std::string_view title) override;
+  void plain(std::string_view text) override;
+  bool yes_no(std::string_view question) override;
+  void append_transcript(std::string_view text) override;
+  void scroll_to_end() override {}
+  void focus_transcript() override {}
+  void focus_input() override {}
+  void set_status(std::string_view text) override;
+  void cursor_wait() override {}
+  void cursor_arrow() override {}
+  void progress(long done, long total) override;
+
+  // FrontEnd
+  Port& port() override { return *this; }
+  void run(ConversationEvents& events, std::string_view initial_transcript) override;
+  void report_fatal(std::string_view message_utf8) override;
+
+ private:
+  // Writes window text (CP1251, CR LF) as UTF-8 lines.
+  void write_window_text(std::string_view text);
+  // Starts a new line unless the output is at the start of one.
+  void end_line();
+  // Runs one command line (":..."); false when the user quits.
+  bool command(ConversationEvents& events, std::string_view line);
+
+  std::istream& in_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool interactive_;
+  bool at_line_start_ = true;
+  int last_progress_step_ = -1;
+};
+
+}  // namespace vorna::ui

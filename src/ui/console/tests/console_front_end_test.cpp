@@ -1,0 +1,120 @@
+#include "ui/console/console_front_end.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "text/codepage.h"
+
+namespace vorna::ui {
+namespace {
+
+using text::operator""_1251;
+
+// Records the gestures the console turns its input into; each phrase is
+// answered in the pane, and close() says goodbye through the port.
+class RecordingEvents final : public ConversationEvents {
+ public:
+  explicit RecordingEvents(Port& port) : port_(port) {}
+  void enter(InputBox& input) override {
+    calls.push_back("enter:" + text::cp1251_to_utf8(input.text()));
+    port_.append_transcript("\r\n"_1251 + input.text() + "\r\nVORNA: ответ"_1251);
+    input.clear();
+  }
+  void tick() override { calls.push_back("tick"); }
+  void menu(MenuCommand c) override { calls.push_back("menu:" + std::to_string(static_cast<int>(c))); }
+  void close() override {
+    calls.push_back("close");
+    port_.plain("Пока!"_1251);
+    done = true;
+  }
+  bool finished() const override { return done; }
+
+  std::vector<std::string> calls;
+  bool done = false;
+
+ private:
+  Port& port_;
+};
+
+struct Session {
+  std::istringstream in;
+  std::ostringstream out, err;
+  ConsoleFrontEnd console;
+  explicit Session(std::string input, bool interactive = false)
+      : in(std::move(input)), console(in, out, err, interactive) {}
+};
+
+TEST(ConsoleFrontEnd, PhrasesCommandsAndEndOfInputBecomeGestures) {
+  Session s("привет, Ворна\r\n:author\n:bogus\nещё\n");
+  RecordingEvents events(s.console);
+  s.console.run(events, "ПРИВЕТСТВИЕ\r\n"_1251);
+  EXPECT_EQ(events.calls, (std::vector<std::string>{"tick", "enter:привет, Ворна", "menu:4",
+                                                    "enter:ещё", "close"}));
+  EXPECT_EQ(s.out.str(),
+            "ПРИВЕТСТВИЕ\n\nпривет, Ворна\nVORNA: ответ\n"
+            "[i] unknown command :bogus; commands: :import-base :import-text :export :purpose "
+            ":author :thanks :quit\n"
+            "\nещё\nVORNA: ответ\nПока!\n");
+}
+
+TEST(ConsoleFrontEnd, QuitClosesAndStopsReading) {
+  Session s(":quit\nне читается\n");
+  RecordingEvents events(s.console);
+  s.console.run(events, "");
+  EXPECT_EQ(events.calls, (std::vector<std::string>{"tick", "close"}));
+}
+
+TEST(ConsoleFrontEnd, YesNoAnswers) {
+  const struct {
+    const char* line;
+    bool yes;
+  } cases[] = {{"д\n", true},  {"Да\n", true},   {"ДА\n", true}, {" y \n", true},
+               {"YES\n", true}, {"yes\r\n", true}, {"нет\n", false}, {"дак\n", false},
+               {"\n", false},   {"", false}};
+  for (const auto& c : cases) {
+    Session s(c.line);
+    EXPECT_EQ(s.console.yes_no("ФАЙЛ ЗАНЯТ?"_1251), c.yes) << c.line;
+    EXPECT_EQ(s.out.str(), "ФАЙЛ ЗАНЯТ? [да/нет] \n");
+  }
+}
+
+TEST(ConsoleFrontEnd, BoxesPrintWithoutReadingInput) {
+  Session s("не трогать\n");
+  s.console.append_transcript("VORNA: начало"_1251);
+  s.console.info("ВЫ НИЧЕГО НЕ СКАЗАЛИ!"_1251);
+  s.console.plain("Спасибо!"_1251);
+  EXPECT_EQ(s.out.str(), "VORNA: начало\n[i] ВЫ НИЧЕГО НЕ СКАЗАЛИ!\nСпасибо!\n");
+  std::string rest;
+  std::getline(s.in, rest);
+  EXPECT_EQ(rest, "не трогать");
+}
+
+TEST(ConsoleFrontEnd, StatusOnlyOnATerminal) {
+  Session pipe("");
+  pipe.console.set_status("Подождите пожалуйста!"_1251);
+  EXPECT_EQ(pipe.out.str(), "");
+  Session tty("", true);
+  tty.console.set_status("Подождите пожалуйста!"_1251);
+  EXPECT_EQ(tty.out.str(), "-- Подождите пожалуйста!\n");
+}
+
+TEST(ConsoleFrontEnd, LongLineIsCutToTheInputBoxLength) {
+  Session s(std::string(300, 'a') + "\n");
+  RecordingEvents events(s.console);
+  s.console.run(events, "");
+  ASSERT_GE(events.calls.size(), 2u);
+  EXPECT_EQ(events.calls[1], "enter:" + std::string(255, 'a'));
+}
+
+TEST(ConsoleFrontEnd, FatalErrorGoesToTheErrorStream) {
+  Session s("");
+  s.console.append_transcript("VORNA: полстроки"_1251);
+  s.console.report_fatal("damaged header (REF.DIA)");
+  EXPECT_EQ(s.out.str(), "VORNA: полстроки\n");
+  EXPECT_EQ(s.err.str(), "vorna: damaged header (REF.DIA)\n");
+}
+
+}  // namespace
+}  // namespace vorna::ui

@@ -1,0 +1,252 @@
+#include "conversation_window.h"
+
+#include <wx/fontenum.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "text/codepage.h"
+
+#include "resources/check.xpm"
+#include "resources/info.xpm"
+#include "resources/vornadi.xpm"
+
+namespace vorna::ui::wx {
+
+namespace {
+
+enum MenuId {
+  kImportBaseId = wxID_HIGHEST + 1,
+  kImportTextId,
+  kExportBaseId,
+  kPurposeId,
+  kAuthorId,
+  kThanksId,
+};
+
+wxString u(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+// Arial 9 as the window asks for; where Arial is missing, the toolkit's
+// sans-serif face of the same size.
+wxFont window_font(bool bold) {
+  wxFontInfo info(9);
+  info.Family(wxFONTFAMILY_SWISS);
+  if (wxFontEnumerator::IsValidFacename("Arial")) info.FaceName("Arial");
+  if (bold) info.Bold();
+  return wxFont(info);
+}
+
+// The client area the controls need: Edit_1 at (10, 10) 626 x 380, Text_1
+// and Text_2 below it, 20 pixels each.
+constexpr int kClientWidth = 646;
+constexpr int kClientHeight = 436;
+
+}  // namespace
+
+wxString to_wx(std::string_view window_text) {
+  std::string lf;
+  lf.reserve(window_text.size());
+  for (std::size_t i = 0; i < window_text.size(); ++i) {
+    // The toolkit wants "\n" and converts it to the platform's break itself.
+    if (window_text[i] == '\r' && i + 1 < window_text.size() && window_text[i + 1] == '\n') continue;
+    lf += window_text[i];
+  }
+  return wxString::FromUTF8(text::cp1251_to_utf8(lf));
+}
+
+std::string from_wx(const wxString& s) {
+  const wxScopedCharBuffer utf8 = s.utf8_str();
+  return text::utf8_to_cp1251(std::string_view(utf8.data(), utf8.length()));
+}
+
+class ConversationWindow::Input final : public InputBox {
+ public:
+  explicit Input(wxTextCtrl* box) : box_(box) {}
+  std::string text() const override { return from_wx(box_->GetValue()); }
+  void clear() override { box_->Clear(); }
+
+ private:
+  wxTextCtrl* box_;
+};
+
+ConversationWindow::ConversationWindow(ConversationEvents& events, std::exception_ptr& failure)
+    : wxFrame(nullptr, wxID_ANY, "VORNA", wxPoint(0, 0), wxSize(640, 480),
+              wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)),
+      events_(events),
+      failure_(failure),
+      Timer_1(this) {
+  SetIcon(wxIcon(vornadi_xpm));
+  SetFont(window_font(false));
+  build_menu();
+
+  // Where the decorations and the menu bar leave less room than the controls
+  // need, the window grows just enough to show them whole.
+  const wxSize client = GetClientSize();
+  if (client.x < kClientWidth || client.y < kClientHeight)
+    SetClientSize(std::max(client.x, kClientWidth), std::max(client.y, kClientHeight));
+
+  auto* panel = new wxPanel(this);
+  Edit_1 = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 10), wxSize(626, 380),
+                          wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL | wxVSCROLL |
+                              wxALWAYS_SHOW_SB);
+  const wxFont bold = window_font(true);
+  Edit_1->SetFont(bold);
+  Edit_1->SetForegroundColour(wxColour(255, 0, 0));
+  Edit_1->SetDefaultStyle(wxTextAttr(wxColour(255, 0, 0), wxNullColour, bold));
+  Edit_1->SetToolTip(u("Текст диалога"));
+
+  Text_1 = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 390), wxSize(626, 20),
+                          wxTE_PROCESS_ENTER);
+  Text_1->SetMaxLength(255);
+  Text_1->SetToolTip(u("Введите свою мысль, пожалуйста."));
+
+  Text_2 = new wxTextCtrl(panel, wxID_ANY, u("Введите свою мысль, пожалуйста."), wxPoint(10, 410),
+                          wxSize(626, 20), wxTE_READONLY);
+  status_ = from_wx(Text_2->GetValue());
+
+  const wxSize size = GetSize();
+  SetMinSize(size);
+  SetMaxSize(size);
+  Centre(wxBOTH);
+
+  Text_1->Bind(wxEVT_TEXT_ENTER, &ConversationWindow::on_enter, this);
+  Bind(wxEVT_TIMER, &ConversationWindow::on_timer, this);
+  Bind(wxEVT_CLOSE_WINDOW, &ConversationWindow::on_close, this);
+  Bind(wxEVT_MENU, &ConversationWindow::on_menu, this, kImportBaseId, kThanksId);
+  Timer_1.Start(100);
+  Text_1->SetFocus();
+}
+
+ConversationWindow::~ConversationWindow() { Timer_1.Stop(); }
+
+void ConversationWindow::build_menu() {
+  auto* modes = new wxMenu;
+  auto add = [](wxMenu* menu, int id, const char* label, const char* const* xpm) {
+    auto* item = new wxMenuItem(menu, id, u(label));
+    if (xpm) item->SetBitmap(wxBitmap(xpm));
+    menu->Append(item);
+  };
+  add(modes, kImportBaseId, "Импорт базы", info_xpm);
+  add(modes, kImportTextId, "Импорт текста", info_xpm);
+  modes->AppendSeparator();
+  add(modes, kExportBaseId, "Экспорт базы", check_xpm);
+  modes->AppendSeparator();
+
+  auto* about = new wxMenu;
+  add(about, kPurposeId, "Назначение", nullptr);
+  add(about, kAuthorId, "Автор", nullptr);
+  add(about, kThanksId, "Благодарность", nullptr);
+
+  auto* bar = new wxMenuBar;
+  bar->Append(modes, u("Режимы"));
+  bar->Append(about, u("О программе"));
+  SetMenuBar(bar);
+}
+
+template <class Handler>
+void ConversationWindow::dispatch(Handler&& handler) {
+  if (ended_) return;
+  try {
+    handler();
+  } catch (...) {
+    failure_ = std::current_exception();
+    end();
+    return;
+  }
+  if (events_.finished()) end();
+}
+
+void ConversationWindow::end() {
+  if (ended_) return;
+  ended_ = true;
+  Timer_1.Stop();
+  Destroy();
+}
+
+void ConversationWindow::on_enter(wxCommandEvent&) {
+  Input input(Text_1);
+  dispatch([&] { events_.enter(input); });
+}
+
+void ConversationWindow::on_timer(wxTimerEvent&) {
+  dispatch([&] { events_.tick(); });
+}
+
+void ConversationWindow::on_close(wxCloseEvent& event) {
+  if (!ended_ && !events_.finished()) dispatch([&] { events_.close(); });
+  if (ended_ || events_.finished()) {
+    end();
+    return;
+  }
+  // The goodbye could not run now (another event is still running): stay.
+  if (event.CanVeto()) {
+    event.Veto();
+  } else {
+    end();
+  }
+}
+
+void ConversationWindow::on_menu(wxCommandEvent& event) {
+  MenuCommand command;
+  switch (event.GetId()) {
+    case kImportBaseId: command = MenuCommand::kImportBase; break;
+    case kImportTextId: command = MenuCommand::kImportText; break;
+    case kExportBaseId: command = MenuCommand::kExportBase; break;
+    case kPurposeId: command = MenuCommand::kPurpose; break;
+    case kAuthorId: command = MenuCommand::kAuthor; break;
+    case kThanksId: command = MenuCommand::kThanks; break;
+    default: return;
+  }
+  dispatch([&] { events_.menu(command); });
+}
+
+void ConversationWindow::append_transcript(std::string_view text) {
+  Edit_1->AppendText(to_wx(text));
+  mirror_transcript();
+}
+
+void ConversationWindow::scroll_to_end() { Edit_1->ShowPosition(Edit_1->GetLastPosition()); }
+void ConversationWindow::focus_transcript() { Edit_1->SetFocus(); }
+void ConversationWindow::focus_input() { Text_1->SetFocus(); }
+
+void ConversationWindow::set_status(std::string_view text) {
+  status_ = text;
+  Text_2->ChangeValue(to_wx(text));
+}
+
+void ConversationWindow::show_progress(long done, long total) {
+  if (total <= 0) return;
+  Text_2->ChangeValue(to_wx(status_) + wxString::Format(" %ld%%", done * 100 / total));
+  // Long work runs on this thread: let the window repaint now and then. The
+  // safe yield disables input, so no gesture runs in the middle of the work.
+  const wxLongLong now = wxGetLocalTimeMillis();
+  if (now - last_progress_yield_ >= 100 || done >= total) {
+    last_progress_yield_ = now;
+    wxSafeYield(this, true);
+  }
+}
+
+// Test aid: the pane's whole text, read back from the control.
+void ConversationWindow::mirror_transcript() {
+  const char* target = std::getenv("VORNA_TRANSCRIPT_FILE");
+  if (!target || !*target) return;
+  const std::filesystem::path path(target);
+  std::filesystem::path temporary = path;
+  temporary += ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    const wxScopedCharBuffer utf8 = Edit_1->GetValue().utf8_str();
+    out.write(utf8.data(), static_cast<std::streamsize>(utf8.length()));
+    if (!out) return;
+  }
+  std::error_code ignored;
+  std::filesystem::rename(temporary, path, ignored);
+}
+
+}  // namespace vorna::ui::wx

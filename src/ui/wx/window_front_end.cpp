@@ -1,0 +1,131 @@
+#include "ui/wx/window_front_end.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <iostream>
+
+#include "conversation_window.h"
+
+namespace vorna::ui::wx {
+
+namespace {
+
+class VornaApp final : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+class WindowFrontEnd final : public FrontEnd, public Port {
+ public:
+  WindowFrontEnd() = default;
+  ~WindowFrontEnd() override {
+    if (wxTheApp) wxTheApp->OnExit();
+    wxEntryCleanup();
+  }
+
+  // Port
+  void info(std::string_view text) override { box(text, wxEmptyString, wxOK | wxICON_INFORMATION); }
+  void info_titled(std::string_view text, std::string_view title) override {
+    box(text, to_wx(title), wxOK | wxICON_INFORMATION);
+  }
+  void plain(std::string_view text) override { box(text, wxEmptyString, wxOK | wxICON_NONE); }
+  bool yes_no(std::string_view question) override {
+    wxMessageDialog dialog(window_, to_wx(question), wxString::FromUTF8("ДА-НЕТ"),
+                           wxYES_NO | wxICON_QUESTION);
+    dialog.SetYesNoLabels(wxString::FromUTF8("Да"), wxString::FromUTF8("Нет"));
+    return dialog.ShowModal() == wxID_YES;
+  }
+  void append_transcript(std::string_view text) override {
+    if (window_) window_->append_transcript(text);
+    else pending_ += text;
+  }
+  void scroll_to_end() override {
+    if (window_) window_->scroll_to_end();
+  }
+  void focus_transcript() override {
+    if (window_) window_->focus_transcript();
+  }
+  void focus_input() override {
+    if (window_) window_->focus_input();
+  }
+  void set_status(std::string_view text) override {
+    if (window_) window_->set_status(text);
+  }
+  void cursor_wait() override {
+    if (!busy_) wxBeginBusyCursor();
+    busy_ = true;
+  }
+  void cursor_arrow() override {
+    if (busy_) wxEndBusyCursor();
+    busy_ = false;
+  }
+  void progress(long done, long total) override {
+    if (window_) window_->show_progress(done, total);
+  }
+
+  // FrontEnd
+  Port& port() override { return *this; }
+
+  void run(ConversationEvents& events, std::string_view initial_transcript) override {
+    std::exception_ptr failure;
+    window_ = new ConversationWindow(events, failure);
+    window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+      if (e.GetEventObject() == window_) window_ = nullptr;
+      e.Skip();
+    });
+    const std::string start = pending_ + std::string(initial_transcript);
+    pending_.clear();
+    window_->append_transcript(start);
+    window_->scroll_to_end();
+    window_->Show();
+    window_->focus_input();
+    wxTheApp->SetTopWindow(window_);
+    wxTheApp->OnRun();  // until the window is gone
+    window_ = nullptr;
+    cursor_arrow();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  void report_fatal(std::string_view message_utf8) override {
+    cursor_arrow();
+    std::cerr << "vorna: " << message_utf8 << std::endl;
+    wxMessageDialog dialog(window_, wxString::FromUTF8(message_utf8.data(), message_utf8.size()),
+                           "VORNA", wxOK | wxICON_ERROR);
+    dialog.ShowModal();
+  }
+
+ private:
+  void box(std::string_view text, const wxString& title, long style) {
+    wxMessageDialog dialog(window_, to_wx(text), title, style);
+    dialog.ShowModal();
+  }
+
+  ConversationWindow* window_ = nullptr;
+  std::string pending_;
+  bool busy_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> open_window_front_end(int& argc, char** argv, std::string& why_not) {
+  wxApp::SetInstance(new VornaApp);
+  bool started = false;
+  {
+    // The toolkit's own complaint about a missing display is replaced by the
+    // caller's one-line note.
+    wxLogNull quiet;
+    started = wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit();
+  }
+  if (!started) {
+    why_not = "no display could be opened";
+    wxEntryCleanup();
+    return nullptr;
+  }
+  return std::make_unique<WindowFrontEnd>();
+}
+
+}  // namespace vorna::ui::wx
