@@ -24,7 +24,7 @@ const std::string& slot_name(int n) {
   static const auto names = [] {
     std::vector<std::string> v(100);
     for (int i = 0; i < 100; ++i) {
-      char buf[8];
+      char buf[16];
       std::snprintf(buf, sizeof buf, "NSENT%02d", i);
       v[i] = buf;
     }

@@ -55,7 +55,7 @@ TEST(ReferenceGainTest, FormulaWithEveryDivisor) {
 std::vector<long> slots(table::Workspace& ws, int count) {
   std::vector<long> v;
   for (int i = 1; i <= count; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "NSENT%02d", i);
     const std::string s = ws.str(name);
     if (s == "  ") break;
