@@ -561,8 +561,11 @@ bool NtxIndex::edge(bool leftmost, IndexEntry& out) {
 bool NtxIndex::first(IndexEntry& out) { return edge(true, out); }
 bool NtxIndex::last(IndexEntry& out) { return edge(false, out); }
 
-bool NtxIndex::next_after(const std::uint8_t* key, std::uint32_t recno, IndexEntry& out) {
+bool NtxIndex::next_after(const std::uint8_t* sought, std::uint32_t recno, IndexEntry& out) {
   Use use(*this);
+  // `sought` may point into `out`, which the descent overwrites.
+  std::uint8_t key[ntx::kMaxKeySize];
+  std::memcpy(key, sought, hdr_.key_size);
   bool have = false;
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
@@ -578,8 +581,11 @@ bool NtxIndex::next_after(const std::uint8_t* key, std::uint32_t recno, IndexEnt
   }
 }
 
-bool NtxIndex::prev_before(const std::uint8_t* key, std::uint32_t recno, IndexEntry& out) {
+bool NtxIndex::prev_before(const std::uint8_t* sought, std::uint32_t recno, IndexEntry& out) {
   Use use(*this);
+  // `sought` may point into `out`, which the descent overwrites.
+  std::uint8_t key[ntx::kMaxKeySize];
+  std::memcpy(key, sought, hdr_.key_size);
   bool have = false;
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
@@ -595,8 +601,11 @@ bool NtxIndex::prev_before(const std::uint8_t* key, std::uint32_t recno, IndexEn
   }
 }
 
-bool NtxIndex::seek(const std::uint8_t* prefix, std::size_t len, IndexEntry& out, bool& equal) {
+bool NtxIndex::seek(const std::uint8_t* sought, std::size_t len, IndexEntry& out, bool& equal) {
   Use use(*this);
+  std::uint8_t prefix[ntx::kMaxKeySize];
+  len = std::min<std::size_t>(len, hdr_.key_size);
+  std::memcpy(prefix, sought, len);
   bool have = false;
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
