@@ -35,26 +35,32 @@ const std::string& slot_name(int n) {
 
 bool is_empty(std::string_view slot) { return text::trim_right_spaces(slot).empty(); }
 
-// Walks a REFC chain without trusting the links: a link that leads back into
-// the chain would otherwise never end. A chain can hold each record at most
-// once, so more steps than records means a loop.
+// Walks a REFC chain without trusting the links: a link to a record that does
+// not exist, or one that leads back into the chain (which would never end),
+// is a damaged base. A chain holds each record at most once, so more steps
+// than records means a loop. The record count is read again before judging,
+// since another copy may just have appended the record it linked.
 class ChainGuard {
  public:
   ChainGuard(table::Workspace& ws, std::string_view stem) : ws_(ws), stem_(stem) {}
   void step(long record) {
-    if (++steps_ <= limit_) return;
-    limit_ = static_cast<long>(ws_.reccount());
-    if (steps_ > limit_)
-      throw table::TableError("reference chain of stem \"" + text::cp866_to_utf8(stem_) +
-                                  "\" loops back at record " + std::to_string(record),
-                              "REFC.DIA");
+    ++steps_;
+    if (record >= 1 && record <= records_ && steps_ <= records_) return;
+    records_ = static_cast<long>(ws_.reccount());
+    if (record < 1 || record > records_)
+      fail("links to record " + std::to_string(record) + ", which does not exist");
+    if (steps_ > records_) fail("loops back at record " + std::to_string(record));
   }
 
  private:
+  [[noreturn]] void fail(const std::string& what) const {
+    throw table::TableError("the reference chain of stem \"" + text::cp866_to_utf8(stem_) + "\" " + what,
+                            "REFC.DIA");
+  }
   table::Workspace& ws_;
   std::string stem_;
   long steps_ = 0;
-  long limit_ = 0;
+  long records_ = 0;
 };
 
 }  // namespace

@@ -220,6 +220,32 @@ TEST(ReferenceLocksTest, RefusedLocksLeaveTheListWhole) {
   EXPECT_EQ(slots(ws, 2), (std::vector<long>{1, 3}));
 }
 
+// A damaged chain (a link back into itself, or to a record that is not
+// there) is reported naming REFC.DIA instead of hanging or writing anywhere.
+TEST_F(ReferenceListTest, DamagedChainIsAClearError) {
+  const long full = 2 + b.st().KOLF;  // REF and the one REFC record full
+  for (long s = 1; s <= full; ++s) ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), s));
+  AnalysisState a;
+  a.IOTV = "ВХ"_866;
+  a.IVES = 10;
+  for (long bad_link : {1L, 7L}) {
+    ws.select("REFC");
+    ws.go_to(1);
+    ASSERT_TRUE(ws.rlock());
+    ws.put("NREC", STRNSENT(bad_link));
+    ws.unlock();
+    try {
+      PREF2(b.c(), a, cp("ЛЕС"), 3, 3, b.st().KOLF);
+      ADD_FAILURE() << "no error for a link to " << bad_link;
+    } catch (const table::TableError& e) {
+      EXPECT_EQ(e.file(), "REFC.DIA");
+    }
+    EXPECT_THROW(DOBREF(b.c(), cp("ЛЕС"), full + 1), table::TableError) << bad_link;
+  }
+  ws.select("REFC");
+  EXPECT_EQ(ws.reccount(), 1u);
+}
+
 // A list whose REF record has no continuation ends the search: a longer REF
 // word after it in index order is not looked at.
 TEST_F(ReferenceListTest, ListWithoutContinuationEndsTheSearch) {
