@@ -169,6 +169,10 @@ void BM_Turn(benchmark::State& state) {
   std::vector<double> ms;
   {
     Session s(folder);
+    s.ws.select("REF");
+    state.counters["ref_records"] = s.ws.reccount();
+    s.ws.select("REFC");
+    state.counters["refc_records"] = s.ws.reccount();
     OTVETVORNA(s.c, opening_request());
     Corpus corpus(7);
     for (auto _ : state) {
