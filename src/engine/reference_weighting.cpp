@@ -115,6 +115,9 @@ bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN,
       FZAPVES(c, a, 1, I);
       FZAPVES(c, a, 2, I);
       found = true;
+      // A list that ends in REF ends the whole search for this stem: neither
+      // the REF words after it nor shorter prefixes are weighted. Only lists
+      // with a continuation let the scan go on to the next REF word.
       const std::string NREC = ws.str("NREC");
       if (is_empty(NREC)) return true;
 
