@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vorna {
@@ -18,6 +19,12 @@ struct AnalysisState {
   long IVESDOB = 0;               // ending bonus of the current word
   std::string IOTV;               // direction mark of this sentence ("ВХ"/"ВЫХ", CP866)
   long LASTSENT = 0;              // sentence stored by this analysis; 0 when none
+
+  // Where each stem text stands in MASL, so that SBORMAS finds the entry to
+  // merge into without comparing against every entry. Kept by SBORMAS alone;
+  // a position at or past IMASL, or whose MASL text differs, is stale and
+  // ignored, so resetting IMASL is enough to start a fresh array.
+  std::unordered_map<std::string, int> entry_of_stem;
 };
 
 }  // namespace vorna

@@ -26,6 +26,25 @@ void make_room(AnalysisState& a, std::size_t n) {
   if (a.MTYP.size() <= n) a.MTYP.resize(n + 1);
 }
 
+// The first entry whose stem equals the first LMAX, LMAX - 1, ..., LMIN
+// characters of `stem`, or -1. Every entry text is in the map at its own
+// (first and only) position, so the least position over the lengths is the
+// entry that a walk through the entries in order would meet first.
+int first_entry_of(const AnalysisState& a, std::string_view stem, const StemBounds& b) {
+  int first = -1;
+  std::string key;
+  for (int len = b.LMAX; len >= b.LMIN; --len) {
+    key.assign(stem.substr(0, static_cast<std::size_t>(std::max(len, 0))));
+    const auto it = a.entry_of_stem.find(key);
+    if (it == a.entry_of_stem.end()) continue;
+    const int i = it->second;
+    // A position left from an earlier array of the same state.
+    if (i >= a.IMASL || i >= static_cast<int>(a.MASL.size()) || a.MASL[i] != key) continue;
+    if (first < 0 || i < first) first = i;
+  }
+  return first;
+}
+
 const std::string& array_full_message() {
   static const std::string text = "НЕ ХВАТАЕТ РАЗМЕРНОСТИ МАССИВА MASL"_1251;
   return text;
@@ -43,14 +62,11 @@ bool SBORMAS(Context& c, AnalysisState& a, std::string_view word, bool whole_wor
   }
   const std::string_view stem = word.substr(0, static_cast<std::size_t>(std::max(b.LMAX, 0)));
 
-  for (int i = 0; i < a.IMASL; ++i) {
-    for (int len = b.LMAX; len >= b.LMIN; --len) {
-      if (a.MASL[i] != stem.substr(0, static_cast<std::size_t>(std::max(len, 0)))) continue;
-      a.MVES[i] += 2;
-      if (a.IVES > a.MVES[i]) a.MVES[i] = a.IVES;
-      if (whole_word) a.MTYP[i] = true;
-      return true;
-    }
+  if (const int i = first_entry_of(a, stem, b); i >= 0) {
+    a.MVES[i] += 2;
+    if (a.IVES > a.MVES[i]) a.MVES[i] = a.IVES;
+    if (whole_word) a.MTYP[i] = true;
+    return true;
   }
 
   if (a.IMASL >= ProgramState::KASL) {
@@ -60,6 +76,7 @@ bool SBORMAS(Context& c, AnalysisState& a, std::string_view word, bool whole_wor
   const auto n = static_cast<std::size_t>(a.IMASL);
   make_room(a, n);
   a.MASL[n] = std::string(stem);
+  a.entry_of_stem[a.MASL[n]] = static_cast<int>(n);
   a.MASLMIN[n] = b.LMIN;
   a.MASLMAX[n] = b.LMAX;
   // The caller's weight stays lowered for its later words until it sets it

@@ -76,6 +76,31 @@ TEST(SBORMAS, GivenBoundsAreUsedAsTheyAre) {
   expect_array(a, {{"ПРИВЕТСТ", 9, true}, {"ПРИВЕТ", 1, false}});
 }
 
+TEST(SBORMAS, MergesIntoTheFirstEntryThatMatchesAtAnyLength) {
+  FixtureBase base;
+  Context& c = base.context();
+  AnalysisState a;
+  a.IVES = 1;
+  EXPECT_TRUE(SBORMAS(c, a, cp866("ПРИВЕТ"), false, StemBounds{6, 6}));
+  EXPECT_TRUE(SBORMAS(c, a, cp866("ПРИВЕТСТВИЕ"), false, StemBounds{7, 8}));
+  a.IVES = 9;
+  // ПРИВЕТСТ matches at 8 letters, but ПРИВЕТ (at 6) comes first in the array.
+  EXPECT_TRUE(SBORMAS(c, a, cp866("ПРИВЕТСТВУЮ"), true, StemBounds{6, 9}));
+  expect_array(a, {{"ПРИВЕТ", 9, true}, {"ПРИВЕТСТ", 1, false}});
+}
+
+TEST(SBORMAS, ResettingTheCountStartsAFreshArray) {
+  FixtureBase base;
+  Context& c = base.context();
+  AnalysisState a;
+  a.IVES = 1;
+  for (const char* w : {"КНИГА", "ЛАМПА", "ДОРОГА"}) SBORMAS(c, a, cp866(w), false);
+  a.IMASL = 0;
+  a.IVES = 4;
+  for (const char* w : {"ДОРОГИ", "КНИГИ", "ДОРОГОЙ"}) SBORMAS(c, a, cp866(w), true);
+  expect_array(a, {{"ДОРОГ", 6, true}, {"КНИГ", 4, true}});
+}
+
 TEST(SBORMAS, AHomonymLowersTheCallersWeight) {
   FixtureBase base({.omon = {"ЛУК"}});
   set_weights(base.state());
