@@ -140,9 +140,10 @@ void Node::validate(std::uint32_t at, std::uint64_t file_size, const std::string
   for (unsigned i = 0; i <= n; ++i) {
     const std::uint32_t c = child(i);
     if ((c == 0) != is_leaf) fail(file, where + " mixes leaf and branch items");
+    if (c != 0 && (c < kPageSize || c % kPageSize != 0))
+      fail(file, where + " points at offset " + num(c) + ", not a multiple of 1024 after the header");
     if (c != 0 && !valid_page_offset(c, file_size))
-      fail(file, where + " points at page offset " + num(c) + ", not a page of the file (" +
-                     num(file_size) + " bytes)");
+      fail(file, where + " points at page offset " + num(c) + ", outside the file (" + num(file_size) + " bytes)");
     if (c == at) fail(file, where + " points at itself");
   }
 }

@@ -107,8 +107,10 @@ class Node {
   // Copies items 0..n into `out` packed, in key order.
   void gather(std::uint8_t* out) const;
 
-  // Checks the page read from offset `at` of a file of `file_size` bytes:
-  // key count, slot offsets, child pointers. Throws TableError naming `file`.
+  // Checks the page read from offset `at` of a file of `file_size` bytes
+  // (kUnknownSize: children are checked when read): key count, slot
+  // offsets, child pointers. Throws TableError naming `file`.
+  static constexpr std::uint64_t kUnknownSize = ~std::uint64_t{0} >> 1;
   void validate(std::uint32_t at, std::uint64_t file_size, const std::string& file) const;
 
  private:

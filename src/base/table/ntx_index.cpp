@@ -191,7 +191,7 @@ const std::uint8_t* NtxIndex::page(std::uint32_t offset) {
     damaged("page offset " + num(offset) + " lies outside the file");
   // Child bounds are checked when a child is read (a short read), so no
   // file size is needed here.
-  ntx::Node(buf, hdr_).validate(offset, ~std::uint64_t{0} >> 1, name());
+  ntx::Node(buf, hdr_).validate(offset, ntx::Node::kUnknownSize, name());
   std::uint8_t* frame = cache_.add(offset);
   std::memcpy(frame, buf, sizeof buf);
   return frame;
