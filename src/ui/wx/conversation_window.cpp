@@ -211,7 +211,14 @@ void ConversationWindow::append_transcript(std::string_view text) {
   mirror_transcript();
 }
 
-void ConversationWindow::scroll_to_end() { Edit_1->ShowPosition(Edit_1->GetLastPosition()); }
+// The start of the last line, so the pane also comes back to its left edge
+// after a line wider than the pane was shown.
+void ConversationWindow::scroll_to_end() {
+  long column = 0, line = 0;
+  const long last = Edit_1->GetLastPosition();
+  if (Edit_1->PositionToXY(last, &column, &line)) Edit_1->ShowPosition(Edit_1->XYToPosition(0, line));
+  else Edit_1->ShowPosition(last);
+}
 void ConversationWindow::focus_transcript() { Edit_1->SetFocus(); }
 void ConversationWindow::focus_input() { Text_1->SetFocus(); }
 
@@ -241,7 +248,9 @@ void ConversationWindow::mirror_transcript() {
   temporary += ".part";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    const wxScopedCharBuffer utf8 = Edit_1->GetValue().utf8_str();
+    // The buffer may point into the string, so the string must outlive it.
+    const wxString pane = Edit_1->GetValue();
+    const wxScopedCharBuffer utf8 = pane.utf8_str();
     out.write(utf8.data(), static_cast<std::streamsize>(utf8.length()));
     if (!out) return;
   }

@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "conversation_window.h"
@@ -112,6 +113,10 @@ class WindowFrontEnd final : public FrontEnd, public Port {
 }  // namespace
 
 std::unique_ptr<FrontEnd> open_window_front_end(int& argc, char** argv, std::string& why_not) {
+  // The transcript pane has both scroll bars for good; GTK's overlay scroll
+  // bars would hide them until the pointer comes near. A user's own setting
+  // of the variable wins.
+  setenv("GTK_OVERLAY_SCROLLING", "0", 0);
   wxApp::SetInstance(new VornaApp);
   bool started = false;
   {

@@ -1,0 +1,184 @@
+// End to end through the `vorna` executable: a conversation fed through
+// standard input on a fresh base, then the base reopened and checked (every
+// index against its table, every learned body in place); and the first run
+// with no base anywhere and no display.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/knowledge_base.h"
+#include "base/program_state.h"
+#include "base/schema.h"
+#include "base/sentence_store.h"
+#include "base/table/index_checker.h"
+#include "base/table/posix_env.h"
+#include "base/table/workspace.h"
+#include "scramble/scrambler.h"
+#include "text/codepage.h"
+#include "ui/scripted/scripted_front_end.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vorna-e2e-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// Runs `vorna` with `arguments` (already shell-quoted) in `folder`, standard
+// input from `input`, environment adjusted by `environment` (a prefix for env).
+Outcome run_vorna(const fs::path& folder, const std::string& environment, const std::string& arguments,
+              const std::string& input) {
+  std::ofstream(folder / "stdin.txt", std::ios::binary) << input;
+  const std::string command = "cd '" + folder.string() + "' && env " + environment + " '" +
+                              VORNA_EXECUTABLE + "' " + arguments + " <stdin.txt >stdout.txt 2>stderr.txt";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stdout.txt"),
+          read_file(folder / "stderr.txt")};
+}
+
+bool contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+// Every phrase holds a word no base knows, so each one is asked about once
+// and the "да" after it answers that question.
+const std::vector<std::string> kPhrases = {
+    "Здравствуй, Ворна! Меня зовут Кракозябрик.",
+    "Я очень люблю читать книги про бузявок и звёзды.",
+    "Расскажи мне что-нибудь интересное про \"шмурдяков\".",
+    "Сегодня хорошая погода, и мы гуляли с глокой куздрой.",
+};
+
+TEST(ConsoleSession, ConversationOnAFreshBaseLeavesASoundBase) {
+  TempFolder dir;
+  const fs::path base = dir.path() / "base";
+  const Outcome made = run_vorna(dir.path(), "", "--new-base base", "");
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  std::string input;
+  for (const std::string& p : kPhrases) input += p + "\nда\n";
+  input += "\n:purpose\n:export\n";  // an empty phrase is refused; then the menu
+  const Outcome talk = run_vorna(dir.path(), "", "--console --base base", input);
+  ASSERT_EQ(talk.status, 0) << talk.err;
+  EXPECT_EQ(talk.err, "");
+  EXPECT_TRUE(contains(talk.out, "ДИАЛОГ ЧЕЛОВЕКА С ПРОГРАММОЙ VORNA V5.3\n")) << talk.out;
+  for (const std::string& p : kPhrases)
+    EXPECT_TRUE(contains(talk.out, "\n" + p + "\nVORNA: ")) << p << "\n" << talk.out;
+  EXPECT_TRUE(contains(talk.out, "[i] ВЫ НИЧЕГО НЕ СКАЗАЛИ!\n"));
+  EXPECT_TRUE(contains(talk.out, "Программа VORNA ведет диалог с человеком"));
+  EXPECT_TRUE(contains(talk.out, "Моя страничка в INTERNET: "));
+  const std::string last_box = "Спасибо! Спасибо! Спасибо!\n";
+  EXPECT_TRUE(talk.out.size() >= last_box.size() &&
+              talk.out.compare(talk.out.size() - last_box.size(), last_box.size(), last_box) == 0);
+
+  // The base, reopened: every index agrees with its table.
+  vorna::table::PosixEnv env;
+  vorna::table::KeyFunctions keys;
+  keys.emplace("KODERTR()", [](const vorna::table::RecordView& r) {
+    return vorna::scramble::KODERTR(r.field("WORDB"), r.width("WORDB"));
+  });
+  for (const vorna::IndexLayout& ix : vorna::base_indexes()) {
+    const auto faults = vorna::table::check_index(env, base / ix.file, base / (ix.table + ".DIA"), keys);
+    EXPECT_TRUE(faults.empty()) << ix.file << ": " << (faults.empty() ? "" : faults.front());
+  }
+
+  // Every phrase was learned, its body stored exactly as the analysis got it.
+  vorna::table::Workspace ws(env, base);
+  vorna::ProgramState st;
+  vorna::ui::ScriptedFrontEnd ui;
+  vorna::Context c{ws, st, ui, env};
+  vorna::OPENALL(c);
+  ws.select("NSENT");
+  const long count = static_cast<long>(ws.reccount());
+  ASSERT_GE(count, static_cast<long>(kPhrases.size()));
+  std::vector<std::string> last;
+  for (long n = count - static_cast<long>(kPhrases.size()) + 1; n <= count; ++n) {
+    ws.select("NSENT");
+    ws.go_to(n);
+    const bool scrambled = ws.deleted();
+    std::string body = vorna::RSENT(c, n, st.IFSENT);
+    last.push_back(scrambled ? vorna::text::cp1251_to_utf8(vorna::scramble::KODER(body, vorna::scramble::Direction::DEKOD))
+                             : vorna::text::cp866_to_utf8(body));
+  }
+  const std::vector<std::string> expected = {
+      "ЗДРАВСТВУЙ, ВОРНА! МЕНЯ ЗОВУТ КРАКОЗЯБРИК.",
+      "Я ОЧЕНЬ ЛЮБЛЮ ЧИТАТЬ КНИГИ ПРО БУЗЯВОК И ЗВEЗДЫ.",
+      "РАССКАЖИ МНЕ ЧТО-НИБУДЬ ИНТЕРЕСНОЕ ПРО \"ШМУРДЯКОВ\".",
+      "СЕГОДНЯ ХОРОШАЯ ПОГОДА, И МЫ ГУЛЯЛИ С ГЛОКОЙ КУЗДРОЙ.",
+  };
+  EXPECT_EQ(last, expected);
+}
+
+TEST(ConsoleSession, FirstRunWithoutABaseOrADisplayWritesOneAndTalks) {
+  TempFolder dir;
+  const std::string environment =
+      "-u DISPLAY -u WAYLAND_DISPLAY -u VORNA_BASE -u XDG_DATA_HOME HOME='" + dir.path().string() + "'";
+  const Outcome first = run_vorna(dir.path(), environment, "", kPhrases[0] + "\nда\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  const fs::path data = dir.path() / ".local" / "share" / "vorna";
+  EXPECT_TRUE(fs::exists(data / "CONST.DIA"));
+  EXPECT_TRUE(contains(first.err, "talking in the terminal instead")) << first.err;
+  EXPECT_TRUE(contains(first.out, "\n" + kPhrases[0] + "\nVORNA: ")) << first.out;
+  EXPECT_TRUE(contains(first.out, "Спасибо! Спасибо! Спасибо!"));
+
+  // The second run finds the same base and goes on from it.
+  const Outcome second = run_vorna(dir.path(), environment, "--console", ":quit\n");
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_FALSE(contains(second.err, "writing a starter knowledge base"));
+}
+
+TEST(ConsoleSession, CommandLineErrorsAndInformation) {
+  TempFolder dir;
+  const Outcome version = run_vorna(dir.path(), "", "--version", "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "5.3\n");
+  const Outcome help = run_vorna(dir.path(), "", "--help", "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(contains(help.out, "--new-base DIR"));
+  const Outcome bad = run_vorna(dir.path(), "", "--bogus", "");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(contains(bad.err, "unknown argument --bogus"));
+  const Outcome nobase = run_vorna(dir.path(), "", "--console --base nowhere", "");
+  EXPECT_EQ(nobase.status, 1);
+  EXPECT_TRUE(contains(nobase.err, "nowhere")) << nobase.err;
+  const Outcome twice = run_vorna(dir.path(), "", "--new-base b", "");
+  ASSERT_EQ(twice.status, 0) << twice.err;
+  const Outcome again = run_vorna(dir.path(), "", "--new-base b", "");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_TRUE(contains(again.err, "CONST.DIA")) << again.err;
+}
+
+}  // namespace
