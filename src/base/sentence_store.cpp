@@ -89,6 +89,10 @@ std::optional<long> store_sentence(Context& c, std::string_view body, bool scram
     const long long length = written ? static_cast<long long>(body.size()) : 0;
     ws.put("NPOZ", start + length);
     ws.set_deleted(written && scrambled);
+    // The table layer writes a changed record when this copy moves; moving
+    // onto the same record writes it now, before the append byte is let go,
+    // so the next copy to append reads this end offset and not a blank.
+    ws.go_to(number);
   });
 
   std::optional<long> result;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "base/table/lock_layout.h"
 #include "base/tests/test_support.h"
 
@@ -152,6 +155,85 @@ TEST(SentenceStore, StoreAppendsRecordAndBodyInOneStep) {
   EXPECT_EQ(copy->ws.num("NPOZ"), 12 + 15);
   EXPECT_TRUE(copy->ws.deleted());  // the scrambled flag
   EXPECT_EQ(RSENT(copy->c, 2, copy->st.IFSENT), second);
+}
+
+// The end offset must reach the file before the append lock is let go, not
+// when the caller unlocks: a second copy appending in between reads it.
+TEST(SentenceStore, SecondCopyStartsWhereTheFirstEndsEvenBeforeItUnlocks) {
+  BaseFolder base({{"INET", "ДА"_866}, {"IZANJAT", "Д"_866}});
+  auto first = base.opened();
+  auto second = base.opened();
+  ASSERT_EQ(store_sentence(first->c, "FIRST BODY", false), 1);  // still locked
+  ASSERT_EQ(store_sentence(second->c, "SECOND", false), 2);
+  second->ws.select("NSENT");
+  second->ws.unlock();
+  second->ws.go_to(2);
+  EXPECT_EQ(second->ws.num("NPOZ"), 16);
+  EXPECT_EQ(RSENT(second->c, 2, second->st.IFSENT), "SECOND");
+  second->ws.go_to(1);
+  EXPECT_EQ(RSENT(second->c, 1, second->st.IFSENT), "FIRST BODY");
+}
+
+// Runs `before_append` once, just before this copy waits for NSENT's append
+// byte: the moment another copy's whole append can slip in.
+class InterleavingEnv : public table::Env {
+ public:
+  std::function<void()> before_append;
+
+  std::unique_ptr<table::File> open(const std::filesystem::path& p, table::OpenMode m) override {
+    auto file = inner_.open(p, m);
+    if (p.filename() != "NSENT.DIA") return file;
+    return std::make_unique<HookedFile>(std::move(file), before_append);
+  }
+  bool exists(const std::filesystem::path& p) override { return inner_.exists(p); }
+  bool remove(const std::filesystem::path& p) override { return inner_.remove(p); }
+  void copy(const std::filesystem::path& a, const std::filesystem::path& b) override { inner_.copy(a, b); }
+  table::LocalTime now() override { return inner_.now(); }
+
+ private:
+  class HookedFile : public table::File {
+   public:
+    HookedFile(std::unique_ptr<table::File> f, std::function<void()>& hook) : f_(std::move(f)), hook_(hook) {}
+    std::size_t read_at(std::uint64_t o, void* b, std::size_t n) override { return f_->read_at(o, b, n); }
+    void write_at(std::uint64_t o, const void* b, std::size_t n) override { f_->write_at(o, b, n); }
+    std::uint64_t size() override { return f_->size(); }
+    void truncate(std::uint64_t n) override { f_->truncate(n); }
+    bool lock(std::uint64_t start, std::uint64_t len, table::LockKind k, bool wait) override {
+      if (start == table::lock_layout::kAppendByte && hook_) std::exchange(hook_, nullptr)();
+      return f_->lock(start, len, k, wait);
+    }
+    void unlock(std::uint64_t start, std::uint64_t len) override { f_->unlock(start, len); }
+
+   private:
+    std::unique_ptr<table::File> f_;
+    std::function<void()>& hook_;
+  };
+  table::PosixEnv inner_;
+};
+
+TEST(SentenceStore, AnotherCopyAppendingJustBeforeUsDoesNotShareOurStart) {
+  BaseFolder base({{"INET", "ДА"_866}, {"IZANJAT", "Д"_866}});
+  base.append("NSENT.DIA", {{{"NPOZ", "4"}}});
+  base.write_file("SENT", "ZERO");
+  InterleavingEnv env;
+  Copy ours(env, base.path());
+  OPENALL(ours.c);
+  auto theirs = base.opened();
+  env.before_append = [&] {
+    ASSERT_EQ(store_sentence(theirs->c, "THEIR SENTENCE", false), 2);
+    theirs->ws.select("NSENT");
+    theirs->ws.unlock();
+  };
+  ASSERT_EQ(store_sentence(ours.c, "OUR SENTENCE", false), 3);
+  ours.ws.select("NSENT");
+  ours.ws.unlock();
+  EXPECT_FALSE(env.before_append);  // the other copy did slip in
+
+  ours.ws.go_to(2);
+  EXPECT_EQ(RSENT(ours.c, 2, ours.st.IFSENT), "THEIR SENTENCE");
+  ours.ws.go_to(3);
+  EXPECT_EQ(ours.ws.num("NPOZ"), 4 + 14 + 12);
+  EXPECT_EQ(RSENT(ours.c, 3, ours.st.IFSENT), "OUR SENTENCE");
 }
 
 TEST(SentenceStore, NewBodyOverwritesBytesBeyondTheLastEndOffset) {
