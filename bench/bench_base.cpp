@@ -142,3 +142,4 @@ BENCHMARK(BM_REMIND)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace vorna
+BENCHMARK_MAIN();
