@@ -7,6 +7,10 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +44,24 @@ wxFont window_font(bool bold) {
   if (wxFontEnumerator::IsValidFacename("Arial")) info.FaceName("Arial");
   if (bold) info.Bold();
   return wxFont(info);
+}
+
+// wxGTK makes an item with a bitmap a GtkImageMenuItem, whose image GTK 3
+// hides unless the item asks to show it always. The three calls are looked up
+// in the GTK library the toolkit has already loaded, so the build needs no
+// GTK headers; where one is missing the item simply shows no bitmap.
+void show_menu_bitmap([[maybe_unused]] wxMenuItem* item) {
+#ifdef __WXGTK__
+  using GetType = unsigned long (*)();
+  using IsA = int (*)(void*, unsigned long);
+  using SetAlways = void (*)(void*, int);
+  static const auto get_type = reinterpret_cast<GetType>(dlsym(RTLD_DEFAULT, "gtk_image_menu_item_get_type"));
+  static const auto is_a = reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+  static const auto set_always =
+      reinterpret_cast<SetAlways>(dlsym(RTLD_DEFAULT, "gtk_image_menu_item_set_always_show_image"));
+  void* widget = item->GetMenuItem();
+  if (widget && get_type && is_a && set_always && is_a(widget, get_type())) set_always(widget, 1);
+#endif
 }
 
 // The client area the controls need: Edit_1 at (10, 10) 626 x 380, Text_1
@@ -129,8 +151,9 @@ void ConversationWindow::build_menu() {
   auto* modes = new wxMenu;
   auto add = [](wxMenu* menu, int id, const char* label, const char* const* xpm) {
     auto* item = new wxMenuItem(menu, id, u(label));
-    if (xpm) item->SetBitmap(wxBitmap(xpm));
+    if (xpm) item->SetBitmap(wxBitmap(xpm));  // before Append, as wxGTK needs
     menu->Append(item);
+    if (xpm) show_menu_bitmap(item);
   };
   add(modes, kImportBaseId, "Импорт базы", info_xpm);
   add(modes, kImportTextId, "Импорт текста", info_xpm);
