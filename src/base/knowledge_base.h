@@ -20,8 +20,17 @@ bool OPENF(Context& c, std::string_view name);
 // the exclusive setting. Leaves PARW current. Creates SENT when the base has
 // none; when SENT exists but cannot be written, tells the user once and
 // clears st.sent_writable so no sentence is learned whose body would be lost.
+//
+// Also registers the "KODERTR()" key (so TRIADB.NTX can be opened) and reads
+// the engine's settings from CONST into st.settings (KOD as stored; a numeric
+// setting the base's CONST lacks keeps its start value). SENT is opened just
+// after NSENT, so that a base whose SENT is missing while NSENT holds
+// sentences is reported (its bodies are lost) besides getting a new SENT.
+// Tables whose open the user gave up stay closed, their indexes unopened.
 bool OPENALL(Context& c);
 
+// Each returns false only when the user answered No; see the table layer for
+// what the current area and record hold then.
 bool USENET(Context& c, std::string_view name);
 bool APPEND_BLA(Context& c);
 // APPEND_BLA whose `under_append_lock` runs once the blank record is added,
@@ -32,7 +41,10 @@ bool APPEND_BLA(Context& c, const std::function<void()>& under_append_lock);
 bool RLOCK_WAIT(Context& c);
 std::string ERRORKOD();  // CP1251
 
-// The index-reset marker step of start-up (file NTX in the folder).
+// The index-reset marker step of start-up: when the file NTX is in the folder,
+// erases TRIADA.NTX and NTX, opens NSENT and CONST shared and stores NSENT's
+// record count in KOLSENT1 under CONST's record lock (skipped when the user
+// gives the lock up). The next OPENALL then finds an index missing.
 void consume_index_reset_marker(Context& c);
 
 }  // namespace vorna

@@ -19,11 +19,11 @@ struct Rebuild {
 
 }  // namespace
 
-void register_base_key_functions(table::Workspace& ws) {
-  ws.register_key_function("KODERTR()", [](const table::RecordView& r) {
-    return scramble::KODERTR(r.field("WORDB"), r.width("WORDB"));
-  });
+table::KeyFunction triad_b_key() {
+  return [](const table::RecordView& r) { return scramble::KODERTR(r.field("WORDB"), r.width("WORDB")); };
 }
+
+void register_base_key_functions(table::Workspace& ws) { ws.register_key_function("KODERTR()", triad_b_key()); }
 
 void REMIND(Context& c) {
   table::Workspace& ws = c.ws;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/remind.h"
 #include "base/schema.h"
+#include "base/table/index_checker.h"
 #include "base/tests/test_support.h"
 
 namespace vorna {
@@ -28,7 +30,11 @@ TEST(NewBase, EveryTableWithItsFieldsAndEveryIndex) {
   ws.select("REFC");
   EXPECT_EQ(ws.field_count() - 2, kRefcSlots);  // KOLF
   EXPECT_TRUE(ws.has_char_field("WORD"));
-  for (const IndexLayout& ix : base_indexes()) EXPECT_TRUE(base.exists(ix.file)) << ix.file;
+  const table::KeyFunctions functions = {{"KODERTR()", triad_b_key()}};
+  for (const IndexLayout& ix : base_indexes()) {
+    const auto faults = table::check_index(base.env, base.file(ix.file), base.file(ix.table + ".DIA"), functions);
+    EXPECT_TRUE(faults.empty()) << ix.file << ": " << faults.front();
+  }
   EXPECT_TRUE(base.exists("SENT"));
   EXPECT_EQ(std::filesystem::file_size(base.file("SENT")), 0u);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/table/index_checker.h"
 #include "base/tests/test_support.h"
 #include "scramble/scrambler.h"
 
@@ -20,6 +21,17 @@ const char* const kErased[] = {"PARW1.NTX", "PARW2.NTX",  "REFW.NTX",  "OKONOK.N
                                "PRIST.NTX", "TRIADA.NTX", "WORDLW.NTX"};
 
 std::string stored_wordb(std::string_view plain) { return scramble::KODERTR(plain, 20); }
+
+// Every index file present is a sound tree holding every record of its table
+// under the key its record gives.
+void expect_sound_indexes(BaseFolder& base) {
+  const table::KeyFunctions functions = {{"KODERTR()", triad_b_key()}};
+  for (const IndexLayout& ix : base_indexes()) {
+    if (!base.exists(ix.file)) continue;
+    const auto faults = table::check_index(base.env, base.file(ix.file), base.file(ix.table + ".DIA"), functions);
+    EXPECT_TRUE(faults.empty()) << ix.file << ": " << faults.front();
+  }
+}
 
 // A small base with data in the indexed tables, so that the rebuilt indexes
 // can be checked by seeks.
@@ -98,8 +110,9 @@ TEST(Rebuild, MissingIndexLeadsToTheRebuild) {
     EXPECT_TRUE(copy->ws.found());
     EXPECT_EQ(copy->ws.recno(), 2u);
 
-    // A second start finds every index.
+    // A second start finds every index, and each is sound.
     copy.reset();
+    expect_sound_indexes(base);
     EXPECT_TRUE(base.opened()->st.IESTIND);
   }
 }
