@@ -130,7 +130,11 @@ void decide_learning(Context& c, std::string_view SENTIN, bool incoming, bool co
 long store_phrase(Context& c) {
   auto& st = c.st;
   if (!st.sent_writable) return 0;
-  const bool scrambled = st.settings.KOD == "ZAKOD";
+  // A body whose scrambled form would hold a zero byte (a tab beside a blank,
+  // say) could never be read back whole, since reads stop at zero: such a body
+  // is stored plain, which its clear flag records.
+  const bool scrambled =
+      st.settings.KOD == "ZAKOD" && scramble::scrambles_without_zero(st.SENTINMAL);
   const std::string body =
       scrambled ? scramble::KODER(st.SENTINMAL, scramble::Direction::ZAKOD) : st.SENTINMAL;
   const auto number = store_sentence(c, body, scrambled);

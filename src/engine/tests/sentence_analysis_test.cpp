@@ -148,6 +148,15 @@ TEST_F(DifsentTest, BodyIsScrambledOnlyWhenKODIsExactlyZAKOD) {
   EXPECT_FALSE(b.scrambled(plain));
   EXPECT_EQ(b.body_utf8(scrambled), "СЕКРЕТНАЯ ФРАЗА О КОШКЕ");
   EXPECT_EQ(b.body_utf8(plain), "ОТКРЫТАЯ ФРАЗА О КОШКЕ");
+
+  // Scrambled, " AB\t" would turn into a zero byte and cut the body short on
+  // reading; such a phrase goes in plain and reads back whole.
+  b.settings().KOD = "ZAKOD";
+  ASSERT_FALSE(scramble::scrambles_without_zero(cp("ТЕСТ AB\tКОНЕЦ ФРАЗЫ")));
+  const long tabbed = analyse("ТЕСТ AB\tКОНЕЦ ФРАЗЫ").LASTSENT;
+  ASSERT_GT(tabbed, 0);
+  EXPECT_FALSE(b.scrambled(tabbed));
+  EXPECT_EQ(b.body_utf8(tabbed), "ТЕСТ AB\tКОНЕЦ ФРАЗЫ");
 }
 
 TEST_F(DifsentTest, NothingIsStoredWhenSentCannotBeWritten) {
