@@ -130,7 +130,7 @@ class NtxIndex::Use {
 };
 
 NtxIndex::NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages)
-    : env_(env), file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive), cache_(cache_pages) {
+    : file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive), cache_(cache_pages) {
   if (!take_share_lock(file_, exclusive_)) throw SharingViolation(name());
   PageBuf buf = {};
   const std::size_t got = file_.read_at(0, buf, sizeof buf);
@@ -141,9 +141,8 @@ NtxIndex::NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, 
   scratch_.resize((2 * hdr_.max_keys + 4) * hdr_.item_size);
 }
 
-NtxIndex::NtxIndex(Env& env, TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages,
-                   std::uint64_t end)
-    : env_(env), file_(std::move(file)), hdr_(hdr), exclusive_(exclusive), cache_(cache_pages), end_(end),
+NtxIndex::NtxIndex(TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages, std::uint64_t end)
+    : file_(std::move(file)), hdr_(hdr), exclusive_(exclusive), cache_(cache_pages), end_(end),
       end_known_(exclusive) {
   scratch_.resize((2 * hdr_.max_keys + 4) * hdr_.item_size);
 }
@@ -177,7 +176,7 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path
   for (std::size_t at = 0; at < file_bytes.size(); at += kChunk)
     file.write_at(at, file_bytes.data() + at, std::min(kChunk, file_bytes.size() - at));
   if (!exclusive) file.unlock(lock_layout::kIndexByte, 1);
-  return std::unique_ptr<NtxIndex>(new NtxIndex(env, std::move(file), h, exclusive, cache_pages, file_bytes.size()));
+  return std::unique_ptr<NtxIndex>(new NtxIndex(std::move(file), h, exclusive, cache_pages, file_bytes.size()));
 }
 
 void NtxIndex::damaged(const std::string& fault) const { throw TableError("damaged index: " + fault, name()); }

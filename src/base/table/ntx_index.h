@@ -86,8 +86,7 @@ class NtxIndex {
   };
   using PageBuf = std::uint8_t[ntx::kPageSize];
 
-  NtxIndex(Env& env, TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages,
-           std::uint64_t end);
+  NtxIndex(TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages, std::uint64_t end);
 
   const std::uint8_t* page(std::uint32_t offset);
   void copy_page(std::uint32_t offset, std::uint8_t* out) { std::memcpy(out, page(offset), ntx::kPageSize); }
@@ -107,7 +106,6 @@ class NtxIndex {
   bool edge(bool leftmost, IndexEntry& out);
   void take(const ntx::Node& nd, unsigned i, IndexEntry& out) const;
 
-  Env& env_;
   TableFile file_;
   ntx::Header hdr_;
   bool exclusive_;
