@@ -58,11 +58,25 @@ void ConsoleFrontEnd::write_window_text(std::string_view text) {
   out_.flush();
 }
 
+void ConsoleFrontEnd::end_aside() {
+  end_line();
+  after_aside_ = true;
+}
+
+void ConsoleFrontEnd::write_transcript(std::string_view text) {
+  if (after_aside_ && at_line_start_) {
+    if (text::begins_with(text, "\r\n")) text.remove_prefix(2);
+    else if (text::begins_with(text, "\n")) text.remove_prefix(1);
+  }
+  after_aside_ = false;
+  write_window_text(text);
+}
+
 void ConsoleFrontEnd::info(std::string_view text) {
   end_line();
   out_ << "[i] ";
   write_window_text(text);
-  end_line();
+  end_aside();
 }
 
 void ConsoleFrontEnd::info_titled(std::string_view text, std::string_view title) {
@@ -71,13 +85,13 @@ void ConsoleFrontEnd::info_titled(std::string_view text, std::string_view title)
   write_window_text(title);
   out_ << ": ";
   write_window_text(text);
-  end_line();
+  end_aside();
 }
 
 void ConsoleFrontEnd::plain(std::string_view text) {
   end_line();
   write_window_text(text);
-  end_line();
+  end_aside();
 }
 
 bool ConsoleFrontEnd::yes_no(std::string_view question) {
@@ -88,19 +102,19 @@ bool ConsoleFrontEnd::yes_no(std::string_view question) {
   std::string answer;
   const bool got = read_line(in_, answer);
   // A terminal echoes the answer and its newline; a pipe does not.
-  if (!interactive_) end_line();
-  else at_line_start_ = true;
+  if (interactive_) at_line_start_ = true;
+  end_aside();
   return got && means_yes(answer);
 }
 
-void ConsoleFrontEnd::append_transcript(std::string_view text) { write_window_text(text); }
+void ConsoleFrontEnd::append_transcript(std::string_view text) { write_transcript(text); }
 
 void ConsoleFrontEnd::set_status(std::string_view text) {
   if (!interactive_) return;
   end_line();
   out_ << "-- ";
   write_window_text(text);
-  end_line();
+  end_aside();
 }
 
 void ConsoleFrontEnd::progress(long done, long total) {
@@ -110,6 +124,7 @@ void ConsoleFrontEnd::progress(long done, long total) {
   last_progress_step_ = step;
   end_line();
   out_ << "-- " << step * 10 << "%\n" << std::flush;
+  after_aside_ = true;
   if (done >= total) last_progress_step_ = -1;
 }
 
@@ -140,11 +155,12 @@ bool ConsoleFrontEnd::command(ConversationEvents& events, std::string_view line)
   end_line();
   out_ << "[i] unknown command " << name
        << "; commands: :import-base :import-text :export :purpose :author :thanks :quit\n";
+  after_aside_ = true;
   return true;
 }
 
 void ConsoleFrontEnd::run(ConversationEvents& events, std::string_view initial_transcript) {
-  write_window_text(initial_transcript);
+  write_transcript(initial_transcript);
   events.tick();
   std::string line;
   while (!events.finished()) {
@@ -153,11 +169,13 @@ void ConsoleFrontEnd::run(ConversationEvents& events, std::string_view initial_t
       out_ << "> " << std::flush;
     }
     if (!read_line(in_, line)) {
-      end_line();
       events.close();
       break;
     }
-    if (interactive_) at_line_start_ = true;  // the terminal echoed the newline
+    if (interactive_) {
+      at_line_start_ = true;  // the terminal echoed the newline
+      after_aside_ = true;
+    }
     if (!line.empty() && line.front() == ':') {
       if (!command(events, line)) {
         events.close();

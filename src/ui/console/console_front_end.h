@@ -49,6 +49,12 @@ class ConsoleFrontEnd final : public FrontEnd, public Port {
  private:
   // Writes window text (CP1251, CR LF) as UTF-8 lines.
   void write_window_text(std::string_view text);
+  // Writes what the pane would get. A line break at its start is dropped
+  // when a box or status line has just ended the line, so the transcript
+  // shows no empty lines the window would not show.
+  void write_transcript(std::string_view text);
+  // A box, status line or prompt is done: end its line.
+  void end_aside();
   // Starts a new line unless the output is at the start of one.
   void end_line();
   // Runs one command line (":..."); false when the user quits.
@@ -59,6 +65,7 @@ class ConsoleFrontEnd final : public FrontEnd, public Port {
   std::ostream& err_;
   bool interactive_;
   bool at_line_start_ = true;
+  bool after_aside_ = false;
   int last_progress_step_ = -1;
 };
 

@@ -56,7 +56,7 @@ TEST(ConsoleFrontEnd, PhrasesCommandsAndEndOfInputBecomeGestures) {
             "ПРИВЕТСТВИЕ\n\nпривет, Ворна\nVORNA: ответ\n"
             "[i] unknown command :bogus; commands: :import-base :import-text :export :purpose "
             ":author :thanks :quit\n"
-            "\nещё\nVORNA: ответ\nПока!\n");
+            "ещё\nVORNA: ответ\nПока!\n");
 }
 
 TEST(ConsoleFrontEnd, QuitClosesAndStopsReading) {
