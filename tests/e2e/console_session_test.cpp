@@ -90,7 +90,7 @@ TEST(ConsoleSession, ConversationOnAFreshBaseLeavesASoundBase) {
 
   std::string input;
   for (const std::string& p : kPhrases) input += p + "\nда\n";
-  input += "\n:purpose\n:export\n";  // an empty phrase is refused; then the menu
+  input += "\n:purpose\n";  // an empty phrase is refused; then a menu box
   const Outcome talk = run_vorna(dir.path(), "", "--console --base base", input);
   ASSERT_EQ(talk.status, 0) << talk.err;
   EXPECT_EQ(talk.err, "");
