@@ -26,8 +26,12 @@ namespace {
 
 using vorna::app::CommandLine;
 
+vorna::ui::ConsoleOptions terminal_options() {
+  return {isatty(STDOUT_FILENO) != 0, isatty(STDIN_FILENO) != 0};
+}
+
 int write_new_base(vorna::table::Env& env, const std::filesystem::path& folder) {
-  vorna::ui::ConsoleFrontEnd console(std::cin, std::cout, std::cerr, isatty(STDOUT_FILENO) != 0);
+  vorna::ui::ConsoleFrontEnd console(std::cin, std::cout, std::cerr, terminal_options());
   try {
     vorna::write_starter_base(env, folder, console.port());
   } catch (const vorna::table::TableError& e) {
@@ -89,8 +93,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<vorna::ui::FrontEnd> front_end;
   if (!line.console) front_end = window_or_nothing(argc, argv);
   if (!front_end) {
-    const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-    front_end = std::make_unique<vorna::ui::ConsoleFrontEnd>(std::cin, std::cout, std::cerr, terminal);
+    front_end = std::make_unique<vorna::ui::ConsoleFrontEnd>(std::cin, std::cout, std::cerr, terminal_options());
   }
   if (choice.base->write_starter) {
     std::cerr << "vorna: first run: writing a starter knowledge base into "

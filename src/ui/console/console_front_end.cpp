@@ -37,8 +37,8 @@ bool means_yes(std::string_view answer_utf8) {
 }  // namespace
 
 ConsoleFrontEnd::ConsoleFrontEnd(std::istream& in, std::ostream& out, std::ostream& err,
-                                 bool interactive)
-    : in_(in), out_(out), err_(err), interactive_(interactive) {}
+                                 ConsoleOptions options)
+    : in_(in), out_(out), err_(err), options_(options) {}
 
 void ConsoleFrontEnd::end_line() {
   if (!at_line_start_) {
@@ -102,7 +102,7 @@ bool ConsoleFrontEnd::yes_no(std::string_view question) {
   std::string answer;
   const bool got = read_line(in_, answer);
   // A terminal echoes the answer and its newline; a pipe does not.
-  if (interactive_) at_line_start_ = true;
+  if (options_.terminal_input) at_line_start_ = true;
   end_aside();
   return got && means_yes(answer);
 }
@@ -110,7 +110,7 @@ bool ConsoleFrontEnd::yes_no(std::string_view question) {
 void ConsoleFrontEnd::append_transcript(std::string_view text) { write_transcript(text); }
 
 void ConsoleFrontEnd::set_status(std::string_view text) {
-  if (!interactive_) return;
+  if (!options_.show_status) return;
   end_line();
   out_ << "-- ";
   write_window_text(text);
@@ -118,7 +118,7 @@ void ConsoleFrontEnd::set_status(std::string_view text) {
 }
 
 void ConsoleFrontEnd::progress(long done, long total) {
-  if (!interactive_ || total <= 0) return;
+  if (!options_.show_status || total <= 0) return;
   const int step = static_cast<int>(done * 10 / total);
   if (step == last_progress_step_) return;
   last_progress_step_ = step;
@@ -164,7 +164,7 @@ void ConsoleFrontEnd::run(ConversationEvents& events, std::string_view initial_t
   events.tick();
   std::string line;
   while (!events.finished()) {
-    if (interactive_) {
+    if (options_.terminal_input) {
       end_line();
       out_ << "> " << std::flush;
     }
@@ -172,7 +172,7 @@ void ConsoleFrontEnd::run(ConversationEvents& events, std::string_view initial_t
       events.close();
       break;
     }
-    if (interactive_) {
+    if (options_.terminal_input) {
       at_line_start_ = true;  // the terminal echoed the newline
       after_aside_ = true;
     }

@@ -9,8 +9,7 @@
 // An information box prints its text after "[i] ", a plain box prints its
 // text; neither reads input. A yes/no question prints the question and
 // " [да/нет] " and reads one line: "д", "да", "y", "yes" (any case) mean Yes,
-// anything else and end of input mean No. The status line and progress are
-// shown only when `interactive` (standard output is a terminal).
+// anything else and end of input mean No.
 // The first timer tick (the deferred start) runs before the first line is read.
 #pragma once
 
@@ -23,9 +22,17 @@
 
 namespace vorna::ui {
 
+struct ConsoleOptions {
+  // Standard output is a terminal: the status line and progress are shown.
+  bool show_status = false;
+  // Standard input is a terminal: a prompt is shown before each line, and
+  // the terminal's echo has already ended the line the user typed.
+  bool terminal_input = false;
+};
+
 class ConsoleFrontEnd final : public FrontEnd, public Port {
  public:
-  ConsoleFrontEnd(std::istream& in, std::ostream& out, std::ostream& err, bool interactive);
+  ConsoleFrontEnd(std::istream& in, std::ostream& out, std::ostream& err, ConsoleOptions options = {});
 
   // Port
   void info(std::string_view text) override;
@@ -63,7 +70,7 @@ class ConsoleFrontEnd final : public FrontEnd, public Port {
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
-  bool interactive_;
+  ConsoleOptions options_;
   bool at_line_start_ = true;
   bool after_aside_ = false;
   int last_progress_step_ = -1;

@@ -42,8 +42,8 @@ struct Session {
   std::istringstream in;
   std::ostringstream out, err;
   ConsoleFrontEnd console;
-  explicit Session(std::string input, bool interactive = false)
-      : in(std::move(input)), console(in, out, err, interactive) {}
+  explicit Session(std::string input, ConsoleOptions options = {})
+      : in(std::move(input)), console(in, out, err, options) {}
 };
 
 TEST(ConsoleFrontEnd, PhrasesCommandsAndEndOfInputBecomeGestures) {
@@ -95,7 +95,7 @@ TEST(ConsoleFrontEnd, StatusOnlyOnATerminal) {
   Session pipe("");
   pipe.console.set_status("Подождите пожалуйста!"_1251);
   EXPECT_EQ(pipe.out.str(), "");
-  Session tty("", true);
+  Session tty("", ConsoleOptions{true, false});
   tty.console.set_status("Подождите пожалуйста!"_1251);
   EXPECT_EQ(tty.out.str(), "-- Подождите пожалуйста!\n");
 }
