@@ -4,8 +4,11 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 
@@ -24,6 +27,7 @@ class WindowFrontEnd final : public FrontEnd, public Port {
  public:
   WindowFrontEnd() = default;
   ~WindowFrontEnd() override {
+    progress_box_.reset();  // toolkit objects go before the toolkit
     if (wxTheApp) wxTheApp->OnExit();
     wxEntryCleanup();
   }
@@ -64,14 +68,30 @@ class WindowFrontEnd final : public FrontEnd, public Port {
     if (busy_) wxEndBusyCursor();
     busy_ = false;
   }
+  // Before the window exists (the first run writing its base), long work
+  // shows a progress box of its own.
   void progress(long done, long total) override {
-    if (window_) window_->show_progress(done, total);
+    if (window_) {
+      window_->show_progress(done, total);
+      return;
+    }
+    if (total <= 0) return;
+    if (!progress_box_ || progress_total_ != total) {
+      progress_box_.reset();
+      progress_box_ = std::make_unique<wxProgressDialog>(
+          "VORNA", wxString::FromUTF8("Идет подготовка базы знаний. Подождите, пожалуйста."),
+          static_cast<int>(std::min<long>(total, INT_MAX)), nullptr, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+      progress_total_ = total;
+    }
+    progress_box_->Update(static_cast<int>(std::min({done, total, static_cast<long>(INT_MAX)})));
+    if (done >= total) progress_box_.reset();
   }
 
   // FrontEnd
   Port& port() override { return *this; }
 
   void run(ConversationEvents& events, std::string_view initial_transcript) override {
+    progress_box_.reset();
     std::exception_ptr failure;
     window_ = new ConversationWindow(events, failure);
     window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
@@ -92,6 +112,7 @@ class WindowFrontEnd final : public FrontEnd, public Port {
   }
 
   void report_fatal(std::string_view message_utf8) override {
+    progress_box_.reset();
     cursor_arrow();
     std::cerr << "vorna: " << message_utf8 << std::endl;
     wxMessageDialog dialog(window_, wxString::FromUTF8(message_utf8.data(), message_utf8.size()),
@@ -106,6 +127,8 @@ class WindowFrontEnd final : public FrontEnd, public Port {
   }
 
   ConversationWindow* window_ = nullptr;
+  std::unique_ptr<wxProgressDialog> progress_box_;
+  long progress_total_ = 0;
   std::string pending_;
   bool busy_ = false;
 };
