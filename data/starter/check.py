@@ -29,7 +29,7 @@ TYP_CODES = {"СУ", "ПР", "ПЧ", "КФ", "ГЛ", "ДП", "НР", "МС", "Ч
 PAD_CODES = set("ИРДВТП-")
 ROD_CODES = set("МЖС-")
 CHI_CODES = set("ЕМ-")
-REL_CODES = set("АЧДМПСТНОВФ")
+REL_CODES = set("АЧДМПСТНОВФЕ")
 
 CONST_FIELDS = ["KOD", "IZANJAT", "INET", "KOLSENT1", "LASTSENT", "KOLDIAL",
                 "KODERT", "KM", "ISHSENT", "IVES1", "IVESTR1", "IVESTR2",
@@ -423,6 +423,8 @@ def check_triads(wl):
         if a == b:
             err(where, f"{a} associated with itself")
         seen.add((a, b))
+        if stem(a, wl) and stem(a, wl) == stem(b, wl):
+            err(where, f"{a} and {b} have the same stem, the triad adds nothing")
         rel[r] += 1
         for w in (a, b):
             if not stem(w, wl):
