@@ -44,7 +44,7 @@ DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive)
                      name());
   count_ = header_.record_count;
   if (!exclusive_) refresh_count();
-  append_buf_.resize(header_.record_length + 1);
+  append_buf_.resize(2 * header_.record_length + 1);
 }
 
 std::uint32_t DbfTable::refresh_count() {
@@ -77,12 +77,19 @@ void DbfTable::write_record(std::uint32_t recno, const std::uint8_t* record) {
   file_.write_at(at, record, header_.record_length);
 }
 
-void DbfTable::append_record(const std::uint8_t* record) {
+void DbfTable::append_record(const std::uint8_t* record, const std::uint8_t* new_last) {
   if (count_ == 0xFFFFFFFFu) throw TableError("table full", name());
-  std::memcpy(append_buf_.data(), record, header_.record_length);
-  append_buf_[header_.record_length] = dbf::kEndOfFile;
-  const std::uint64_t at = header_.header_length + std::uint64_t{count_} * header_.record_length;
-  file_.write_at(at, append_buf_.data(), append_buf_.size());
+  const std::size_t rl = header_.record_length;
+  const bool with_last = new_last && count_ > 0;
+  std::uint8_t* out = append_buf_.data();
+  if (with_last) {
+    std::memcpy(out, new_last, rl);
+    out += rl;
+  }
+  std::memcpy(out, record, rl);
+  out[rl] = dbf::kEndOfFile;
+  const std::uint64_t at = header_.header_length + std::uint64_t{count_ - (with_last ? 1 : 0)} * rl;
+  file_.write_at(at, append_buf_.data(), (with_last ? 2 : 1) * rl + 1);
   ++count_;
   std::uint8_t stamp[7];
   dbf::encode_count_and_date(stamp, count_, env_.now());

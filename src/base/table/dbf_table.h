@@ -54,8 +54,10 @@ class DbfTable {
   void read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out);
   void write_record(std::uint32_t recno, const std::uint8_t* record);
   // Writes the record after the last known one (with the end-of-file mark),
-  // then the header's count and date.
-  void append_record(const std::uint8_t* record);
+  // then the header's count and date. `new_last`, when given, is written
+  // over the last record in the same write (its changes, committed with
+  // the append).
+  void append_record(const std::uint8_t* record, const std::uint8_t* new_last = nullptr);
   // Removes every record. REQUIRES: opened exclusively.
   void remove_all_records();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "base/table/dbf_table.h"
 #include "base/table/lock_layout.h"
@@ -63,6 +64,19 @@ std::uint32_t build_tree(const ntx::Header& h, const SortedKeys& keys, std::vect
   }
 }
 
+// Unsigned byte order of two keys. Most keys differ in their first eight
+// bytes, which compare as one big-endian integer without a call.
+inline int compare_keys(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    return n == 8 ? 0 : std::memcmp(a + 8, b + 8, n - 8);
+  }
+  return std::memcmp(a, b, n);
+}
+
 }  // namespace
 
 void sort_keys(SortedKeys& keys) {
@@ -98,36 +112,68 @@ void sort_keys(SortedKeys& keys) {
   keys = std::move(out);
 }
 
-// Holds the index for one operation: in shared mode the index byte (waiting
-// for it) and a fresh look at the header's version.
-class NtxIndex::Use {
- public:
-  explicit Use(NtxIndex& ix) : ix_(ix) {
-    if (ix_.exclusive_) return;
-    ix_.file_.lock(lock_layout::kIndexByte, 1, LockKind::kWrite, true);
-    try {
-      ix_.refresh_header();
-    } catch (...) {
-      release();
-      throw;
-    }
-  }
-  ~Use() {
-    if (!ix_.exclusive_) release();
-  }
-  Use(const Use&) = delete;
-  Use& operator=(const Use&) = delete;
+NtxIndex::Hold::Hold(NtxIndex& ix) : ix_(ix) { ix_.begin_hold(); }
 
- private:
-  void release() noexcept {
+NtxIndex::Hold::~Hold() {
+  if (finished_) return;
+  try {
+    ix_.end_hold(false);
+  } catch (...) {
+    // Closing the file drops the lock in any case.
+  }
+}
+
+void NtxIndex::Hold::finish() {
+  finished_ = true;
+  ix_.end_hold(true);
+}
+
+void NtxIndex::begin_hold() {
+  if (holds_++ > 0) return;
+  try {
+    if (!exclusive_) file_.lock(lock_layout::kIndexByte, 1, LockKind::kWrite, true);
+    if (!exclusive_ || reload_) {
+      try {
+        refresh_header();
+      } catch (...) {
+        if (!exclusive_) file_.unlock(lock_layout::kIndexByte, 1);
+        throw;
+      }
+    }
+  } catch (...) {
+    --holds_;
+    throw;
+  }
+}
+
+void NtxIndex::end_hold(bool finished) {
+  if (--holds_ > 0) return;
+  std::exception_ptr failure;
+  if (finished) {
     try {
-      ix_.file_.unlock(lock_layout::kIndexByte, 1);
+      for (auto& p : pending_) {
+        file_.write_at(p.offset, p.bytes.get(), ntx::kPageSize);
+        std::memcpy(cache_.add(p.offset), p.bytes.get(), ntx::kPageSize);
+      }
+      pending_.clear();
+      if (changed_) commit_header();
+      changed_ = false;
     } catch (...) {
-      // Closing the file drops the lock in any case.
+      failure = std::current_exception();
+      finished = false;
     }
   }
-  NtxIndex& ix_;
-};
+  if (!finished && (changed_ || !pending_.empty())) {
+    // Part of a change may be missing from the file: forget what this copy
+    // believed and read the file afresh next time.
+    pending_.clear();
+    cache_.clear();
+    changed_ = false;
+    reload_ = true;
+  }
+  if (!exclusive_) file_.unlock(lock_layout::kIndexByte, 1);
+  if (failure) std::rethrow_exception(failure);
+}
 
 NtxIndex::NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages)
     : file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive), cache_(cache_pages) {
@@ -138,12 +184,14 @@ NtxIndex::NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, 
   hdr_ = ntx::parse_header(buf, got, size, name());
   end_ = round_up_to_page(size);
   end_known_ = exclusive_;
+  disk_root_ = hdr_.root;
+  disk_free_ = hdr_.free_head;
   scratch_.resize((2 * hdr_.max_keys + 4) * hdr_.item_size);
 }
 
 NtxIndex::NtxIndex(TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages, std::uint64_t end)
     : file_(std::move(file)), hdr_(hdr), exclusive_(exclusive), cache_(cache_pages), end_(end),
-      end_known_(exclusive) {
+      end_known_(exclusive), disk_root_(hdr.root), disk_free_(hdr.free_head) {
   scratch_.resize((2 * hdr_.max_keys + 4) * hdr_.item_size);
 }
 
@@ -181,7 +229,15 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path
 
 void NtxIndex::damaged(const std::string& fault) const { throw TableError("damaged index: " + fault, name()); }
 
+std::uint8_t* NtxIndex::pending_page(std::uint32_t offset) {
+  for (auto& p : pending_)
+    if (p.offset == offset) return p.bytes.get();
+  return nullptr;
+}
+
 const std::uint8_t* NtxIndex::page(std::uint32_t offset) {
+  if (!pending_.empty())
+    if (std::uint8_t* p = pending_page(offset)) return p;
   if (std::uint8_t* p = cache_.find(offset)) return p;
   if (offset < ntx::kPageSize || offset % ntx::kPageSize != 0)
     damaged("page offset " + num(offset) + " is not a multiple of 1024 after the header");
@@ -196,17 +252,31 @@ const std::uint8_t* NtxIndex::page(std::uint32_t offset) {
   return frame;
 }
 
+void NtxIndex::read_raw(std::uint32_t offset, std::uint8_t* out, const char* what) {
+  if (std::uint8_t* p = pending_page(offset)) {
+    std::memcpy(out, p, ntx::kPageSize);
+    return;
+  }
+  if (file_.read_at(offset, out, ntx::kPageSize) != ntx::kPageSize)
+    damaged(std::string(what) + " offset " + num(offset) + " lies outside the file");
+}
+
 void NtxIndex::store(std::uint32_t offset, const std::uint8_t* bytes) {
-  file_.write_at(offset, bytes, ntx::kPageSize);
-  std::memcpy(cache_.add(offset), bytes, ntx::kPageSize);
+  changed_ = true;
+  std::uint8_t* p = pending_page(offset);
+  if (!p) {
+    pending_.push_back({offset, std::make_unique<std::uint8_t[]>(ntx::kPageSize)});
+    p = pending_.back().bytes.get();
+  }
+  std::memcpy(p, bytes, ntx::kPageSize);
+  cache_.forget(offset);
 }
 
 std::uint32_t NtxIndex::allocate() {
   if (hdr_.free_head != 0) {
     const std::uint32_t off = hdr_.free_head;
     PageBuf buf;
-    if (file_.read_at(off, buf, sizeof buf) != sizeof buf)
-      damaged("free page offset " + num(off) + " lies outside the file");
+    read_raw(off, buf, "free page");
     const unsigned slot0 = get_u16(buf + 2);
     if (slot0 + 4 > ntx::kPageSize) damaged("free page at offset " + num(off) + " has a bad item offset");
     const std::uint32_t next = get_u32(buf + slot0);
@@ -231,8 +301,7 @@ void NtxIndex::release(std::uint32_t offset) {
   ntx::Node nd(buf, hdr_);
   nd.init_empty();
   nd.set_child(0, hdr_.free_head);
-  file_.write_at(offset, buf, sizeof buf);
-  cache_.forget(offset);
+  store(offset, buf);
   hdr_.free_head = offset;
 }
 
@@ -242,7 +311,8 @@ void NtxIndex::refresh_header() {
     damaged("header page lost its signature");
   const std::uint16_t version = get_u16(head + 2);
   end_known_ = false;
-  if (version == hdr_.version) return;
+  if (version == hdr_.version && !reload_) return;
+  reload_ = false;
   // Another copy changed the index: nothing cached can be trusted.
   cache_.clear();
   PageBuf buf = {};
@@ -251,9 +321,15 @@ void NtxIndex::refresh_header() {
   if (fresh.key_size != hdr_.key_size || fresh.max_keys != hdr_.max_keys)
     damaged("key size changed by another copy (" + num(hdr_.key_size) + " to " + num(fresh.key_size) + ")");
   hdr_ = std::move(fresh);
+  disk_root_ = hdr_.root;
+  disk_free_ = hdr_.free_head;
 }
 
 void NtxIndex::commit_header() {
+  if (exclusive_ && bumped_ && hdr_.root == disk_root_ && hdr_.free_head == disk_free_) return;
+  bumped_ = true;
+  disk_root_ = hdr_.root;
+  disk_free_ = hdr_.free_head;
   ++hdr_.version;
   std::uint8_t head[10];
   put_u16(head, hdr_.version);
@@ -263,7 +339,7 @@ void NtxIndex::commit_header() {
 }
 
 int NtxIndex::compare(const std::uint8_t* ka, std::uint32_t ra, const std::uint8_t* kb, std::uint32_t rb) const {
-  const int c = std::memcmp(ka, kb, hdr_.key_size);
+  const int c = compare_keys(ka, kb, hdr_.key_size);
   if (c != 0) return c;
   return ra < rb ? -1 : (ra > rb ? 1 : 0);
 }
@@ -292,36 +368,37 @@ void NtxIndex::take(const ntx::Node& nd, unsigned i, IndexEntry& out) const {
 }
 
 void NtxIndex::insert(const std::uint8_t* key, std::uint32_t recno) {
-  Use use(*this);
+  Hold use(*this);
   insert_locked(key, recno);
-  commit_header();
+  use.finish();
 }
 
 void NtxIndex::remove(const std::uint8_t* key, std::uint32_t recno) {
-  Use use(*this);
+  Hold use(*this);
   remove_locked(key, recno);
-  commit_header();
+  use.finish();
 }
 
 void NtxIndex::replace(const std::uint8_t* old_key, const std::uint8_t* new_key, std::uint32_t recno) {
-  Use use(*this);
+  Hold use(*this);
   remove_locked(old_key, recno);
   insert_locked(new_key, recno);
-  commit_header();
+  use.finish();
 }
 
 void NtxIndex::clear() {
-  Use use(*this);
+  Hold use(*this);
   PageBuf buf;
   ntx::Node(buf, hdr_).init_empty();
   file_.truncate(2 * ntx::kPageSize);
   cache_.clear();
+  pending_.clear();
   store(ntx::kPageSize, buf);
   hdr_.root = ntx::kPageSize;
   hdr_.free_head = 0;
   end_ = 2 * ntx::kPageSize;
   end_known_ = exclusive_;
-  commit_header();
+  use.finish();
 }
 
 void NtxIndex::insert_locked(const std::uint8_t* key, std::uint32_t recno) {
@@ -539,7 +616,7 @@ void NtxIndex::rebalance(std::size_t level) {
 }
 
 bool NtxIndex::edge(bool leftmost, IndexEntry& out) {
-  Use use(*this);
+  Hold use(*this);
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
     if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
@@ -561,7 +638,7 @@ bool NtxIndex::first(IndexEntry& out) { return edge(true, out); }
 bool NtxIndex::last(IndexEntry& out) { return edge(false, out); }
 
 bool NtxIndex::next_after(const std::uint8_t* sought, std::uint32_t recno, IndexEntry& out) {
-  Use use(*this);
+  Hold use(*this);
   // `sought` may point into `out`, which the descent overwrites.
   std::uint8_t key[ntx::kMaxKeySize];
   std::memcpy(key, sought, hdr_.key_size);
@@ -581,7 +658,7 @@ bool NtxIndex::next_after(const std::uint8_t* sought, std::uint32_t recno, Index
 }
 
 bool NtxIndex::prev_before(const std::uint8_t* sought, std::uint32_t recno, IndexEntry& out) {
-  Use use(*this);
+  Hold use(*this);
   // `sought` may point into `out`, which the descent overwrites.
   std::uint8_t key[ntx::kMaxKeySize];
   std::memcpy(key, sought, hdr_.key_size);
@@ -601,7 +678,7 @@ bool NtxIndex::prev_before(const std::uint8_t* sought, std::uint32_t recno, Inde
 }
 
 bool NtxIndex::seek(const std::uint8_t* sought, std::size_t len, IndexEntry& out, bool& equal) {
-  Use use(*this);
+  Hold use(*this);
   std::uint8_t prefix[ntx::kMaxKeySize];
   len = std::min<std::size_t>(len, hdr_.key_size);
   std::memcpy(prefix, sought, len);
@@ -613,7 +690,7 @@ bool NtxIndex::seek(const std::uint8_t* sought, std::size_t len, IndexEntry& out
     unsigned lo = 0, hi = nd.count();
     while (lo < hi) {
       const unsigned mid = (lo + hi) / 2;
-      if (std::memcmp(nd.key(mid), prefix, len) < 0) lo = mid + 1; else hi = mid;
+      if (compare_keys(nd.key(mid), prefix, len) < 0) lo = mid + 1; else hi = mid;
     }
     if (lo < nd.count()) {
       take(nd, lo, out);

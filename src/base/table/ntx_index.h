@@ -3,8 +3,11 @@
 //
 // Owns: the open file, its share-mode lock and a bounded cache of its pages.
 // Promises: every change is a B-tree edit written to the file at once (pages
-// first, then the header with its version counter bumped), so another copy
-// sees it at its next operation. In shared mode each operation holds the
+// first, then the header), so another copy sees it at its next operation.
+// Shared mode bumps the header's version counter with every change. An
+// exclusive opening keeps every other copy out until it closes, so nobody
+// can hold pages cached meanwhile: there the counter is bumped once, at the
+// first change, and the header rewritten only when the root or free list move. In shared mode each operation holds the
 // index byte for its duration and first re-reads the header's version,
 // dropping every cached page when another copy changed the index.
 // Every page read is checked (alignment, bounds, key count, slot offsets,
@@ -69,6 +72,24 @@ class NtxIndex {
   // Empties the index, keeping its key.
   void clear();
 
+  // Holds the index across several operations, which then count as one
+  // change: one take of the index byte (shared mode), one look at the
+  // version, each changed page written once and the header once, at
+  // finish(). Ended without finish() (an error), it drops every page it
+  // had changed and re-reads the file before the next operation.
+  class Hold {
+   public:
+    explicit Hold(NtxIndex& ix);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    void finish();
+
+   private:
+    NtxIndex& ix_;
+    bool finished_ = false;
+  };
+
   // Navigation: false when there is no such item.
   bool first(IndexEntry& out);
   bool last(IndexEntry& out);
@@ -79,7 +100,6 @@ class NtxIndex {
   bool seek(const std::uint8_t* prefix, std::size_t len, IndexEntry& out, bool& equal);
 
  private:
-  class Use;
   struct Step {
     std::uint32_t page;
     unsigned pos;
@@ -90,7 +110,12 @@ class NtxIndex {
 
   const std::uint8_t* page(std::uint32_t offset);
   void copy_page(std::uint32_t offset, std::uint8_t* out) { std::memcpy(out, page(offset), ntx::kPageSize); }
+  // Changed pages wait in `pending_` until the outermost Hold finishes.
   void store(std::uint32_t offset, const std::uint8_t* bytes);
+  std::uint8_t* pending_page(std::uint32_t offset);
+  void read_raw(std::uint32_t offset, std::uint8_t* out, const char* what);
+  void begin_hold();
+  void end_hold(bool finished);
   std::uint32_t allocate();
   void release(std::uint32_t offset);
   void refresh_header();
@@ -112,6 +137,18 @@ class NtxIndex {
   PageCache cache_;
   std::uint64_t end_ = 0;  // where a new page goes when none is free
   bool end_known_ = false;
+  // Root and free list as the file's header has them; exclusive mode writes
+  // the header only when these change or the version is first bumped.
+  std::uint32_t disk_root_ = 0, disk_free_ = 0;
+  bool bumped_ = false;
+  int holds_ = 0;             // nesting depth of Hold
+  bool changed_ = false;      // something to write at the end of the hold
+  bool reload_ = false;       // an abandoned change: trust nothing cached
+  struct PendingPage {
+    std::uint32_t offset;
+    std::unique_ptr<std::uint8_t[]> bytes;
+  };
+  std::vector<PendingPage> pending_;
   std::vector<Step> path_;
   std::vector<std::uint8_t> scratch_;
 };

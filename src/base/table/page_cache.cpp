@@ -4,74 +4,63 @@
 
 namespace vorna::table {
 
-PageCache::PageCache(std::size_t capacity) : capacity_(std::max(capacity, kMinimumPages)) {
-  map_.reserve(std::min<std::size_t>(capacity_, 1u << 16));
-}
-
-void PageCache::unlink(int f) {
-  Frame& fr = *frames_[f];
-  if (fr.prev >= 0) frames_[fr.prev]->next = fr.next; else head_ = fr.next;
-  if (fr.next >= 0) frames_[fr.next]->prev = fr.prev; else tail_ = fr.prev;
-  fr.prev = fr.next = -1;
-}
-
-void PageCache::push_front(int f) {
-  Frame& fr = *frames_[f];
-  fr.prev = -1;
-  fr.next = head_;
-  if (head_ >= 0) frames_[head_]->prev = f;
-  head_ = f;
-  if (tail_ < 0) tail_ = f;
-}
-
-std::uint8_t* PageCache::find(std::uint32_t offset) {
-  auto it = map_.find(offset);
-  if (it == map_.end()) return nullptr;
-  if (it->second != head_) {
-    unlink(it->second);
-    push_front(it->second);
-  }
-  return frames_[it->second]->bytes;
-}
+PageCache::PageCache(std::size_t capacity) : capacity_(std::max(capacity, kMinimumPages)) {}
 
 std::uint8_t* PageCache::add(std::uint32_t offset) {
-  auto it = map_.find(offset);
-  if (it != map_.end()) {
-    unlink(it->second);
-    push_front(it->second);
-    return frames_[it->second]->bytes;
-  }
-  int f;
+  if (std::uint8_t* p = find(offset)) return p;
+  const std::size_t page = offset / ntx::kPageSize;
+  if (page >= slot_of_.size()) slot_of_.resize(std::max(page + 1, slot_of_.size() * 2), -1);
+  std::int32_t f;
   if (!spare_.empty()) {
     f = spare_.back();
     spare_.pop_back();
   } else if (frames_.size() < capacity_) {
-    frames_.push_back(std::make_unique<Frame>());
-    f = static_cast<int>(frames_.size() - 1);
+    frames_.push_back({std::make_unique<std::uint8_t[]>(ntx::kPageSize), 0, false, false});
+    f = static_cast<std::int32_t>(frames_.size() - 1);
   } else {
-    f = tail_;
-    unlink(f);
-    map_.erase(frames_[f]->offset);
+    // Clock: pass over pages used since the hand last came by.
+    for (;;) {
+      Frame& fr = frames_[hand_];
+      hand_ = (hand_ + 1) % frames_.size();
+      if (fr.referenced) {
+        fr.referenced = false;
+        continue;
+      }
+      f = static_cast<std::int32_t>(&fr - frames_.data());
+      slot_of_[fr.page] = -1;
+      --used_;
+      break;
+    }
   }
-  frames_[f]->offset = offset;
-  map_.emplace(offset, f);
-  push_front(f);
-  return frames_[f]->bytes;
+  Frame& fr = frames_[f];
+  fr.page = static_cast<std::uint32_t>(page);
+  fr.in_use = true;
+  fr.referenced = true;
+  slot_of_[page] = f;
+  ++used_;
+  return fr.bytes.get();
 }
 
 void PageCache::forget(std::uint32_t offset) {
-  auto it = map_.find(offset);
-  if (it == map_.end()) return;
-  unlink(it->second);
-  spare_.push_back(it->second);
-  map_.erase(it);
+  const std::size_t page = offset / ntx::kPageSize;
+  if (page >= slot_of_.size() || slot_of_[page] < 0) return;
+  const std::int32_t f = slot_of_[page];
+  slot_of_[page] = -1;
+  frames_[f].in_use = false;
+  frames_[f].referenced = false;
+  spare_.push_back(f);
+  --used_;
 }
 
 void PageCache::clear() {
-  map_.clear();
+  std::fill(slot_of_.begin(), slot_of_.end(), -1);
   spare_.clear();
-  for (std::size_t i = 0; i < frames_.size(); ++i) spare_.push_back(static_cast<int>(i));
-  head_ = tail_ = -1;
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    frames_[i].in_use = false;
+    frames_[i].referenced = false;
+    spare_.push_back(static_cast<std::int32_t>(i));
+  }
+  used_ = 0;
 }
 
 }  // namespace vorna::table

@@ -124,18 +124,22 @@ void WorkArea::commit() {
     }
   } else {
     table_.write_record(recno_, record_.data());
-    for (std::size_t i = 0; i < indexes_.size(); ++i) {
-      const unsigned ks = indexes_[i].file->key_size();
-      make_key(i, on_disk_.data(), key_a_.data());
-      make_key(i, record_.data(), key_b_.data());
-      if (std::memcmp(key_a_.data(), key_b_.data(), ks) == 0) continue;
-      indexes_[i].file->replace(key_a_.data(), key_b_.data(), recno_);
-      if (static_cast<int>(i) == order_ - 1 && cursor_valid_)
-        cursor_.key.assign(reinterpret_cast<const char*>(key_b_.data()), ks);
-    }
+    commit_keys();
   }
   dirty_ = false;
   pending_append_ = false;
+}
+
+void WorkArea::commit_keys() {
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    const unsigned ks = indexes_[i].file->key_size();
+    make_key(i, on_disk_.data(), key_a_.data());
+    make_key(i, record_.data(), key_b_.data());
+    if (std::memcmp(key_a_.data(), key_b_.data(), ks) == 0) continue;
+    indexes_[i].file->replace(key_a_.data(), key_b_.data(), recno_);
+    if (static_cast<int>(i) == order_ - 1 && cursor_valid_)
+      cursor_.key.assign(reinterpret_cast<const char*>(key_b_.data()), ks);
+  }
 }
 
 void WorkArea::go_to(long long number) {
@@ -262,9 +266,13 @@ void WorkArea::require_writable(const char* what) {
   dirty_ = true;
 }
 
-void WorkArea::put_bytes(int f, std::string_view bytes) {
+void WorkArea::put_padded(int f, std::string_view value) {
   require_writable("write a field");
-  std::memcpy(record_.data() + table_.field_offset(f), bytes.data(), table_.fields()[f].width);
+  const std::size_t width = table_.fields()[f].width;
+  const std::size_t n = std::min(width, value.size());
+  std::uint8_t* at = record_.data() + table_.field_offset(f);
+  std::memcpy(at, value.data(), n);
+  std::memset(at + n, ' ', width - n);
 }
 
 void WorkArea::set_deleted(bool on) {
@@ -273,8 +281,8 @@ void WorkArea::set_deleted(bool on) {
 }
 
 bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
-  commit();
   if (table_.exclusive()) {
+    commit();
     // Written with its keys at the next commit: nobody else can look before.
     at_record(table_.count() + 1);
     std::fill(record_.begin(), record_.end(), ' ');
@@ -284,18 +292,45 @@ bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
     return true;
   }
   AppendLock hold(table_);
-  const std::uint32_t count = table_.refresh_count();
-  release_record_locks();
-  if (!table_.lock_record(count + 1)) return false;
-  locks_.insert(count + 1);
-  std::fill(record_.begin(), record_.end(), ' ');
-  table_.append_record(record_.data());
-  for (std::size_t i = 0; i < indexes_.size(); ++i) {
-    make_key(i, record_.data(), key_a_.data());
-    indexes_[i].file->insert(key_a_.data(), count + 1);
+  {
+    // The previous record's key change and the new record's keys reach
+    // each index as one change: one take of the index byte, one header
+    // write. Only appends hold several index bytes at once, and they all
+    // hold the append byte first, so two copies never wait on each other.
+    std::vector<std::unique_ptr<NtxIndex::Hold>> index_holds;
+    for (auto& ix : indexes_) index_holds.push_back(std::make_unique<NtxIndex::Hold>(*ix.file));
+    const std::uint32_t count = table_.refresh_count();
+    // The new record's lock is tried before this copy's other record locks
+    // go, so a changed record is still written under its own lock.
+    if (!table_.lock_record(count + 1)) {
+      commit();
+      release_record_locks();
+      for (auto& h : index_holds) h->finish();
+      return false;
+    }
+    std::vector<std::uint8_t> blank(record_.size(), ' ');
+    if (dirty_ && recno_ == count) {
+      // The changed last record goes out in the same write as the new one.
+      table_.append_record(blank.data(), record_.data());
+      commit_keys();
+      dirty_ = false;
+    } else {
+      commit();
+      table_.append_record(blank.data());
+    }
+    locks_.erase(count + 1);  // already ours if this copy had locked the phantom record
+    release_record_locks();
+    locks_.insert(count + 1);
+    for (std::size_t i = 0; i < indexes_.size(); ++i) {
+      make_key(i, blank.data(), key_a_.data());
+      indexes_[i].file->insert(key_a_.data(), count + 1);
+    }
+    for (auto& h : index_holds) h->finish();
+    record_.swap(blank);
+    at_record(count + 1);
+    loaded_ = true;
   }
-  at_record(count + 1);
-  loaded_ = true;
+  // Index bytes are free again: the caller's work may use any index.
   if (under_append_lock) under_append_lock();
   return true;
 }

@@ -58,8 +58,8 @@ class WorkArea {
   // Stored bytes of a field of the current record (blanks on the phantom).
   std::string_view field_bytes(int field);
   bool deleted();
-  // `bytes` must be exactly the field's width.
-  void put_bytes(int field, std::string_view bytes);
+  // Stores `value` cut or blank-padded to the field's width.
+  void put_padded(int field, std::string_view value);
   void set_deleted(bool on);
 
   bool append_blank(const std::function<void()>& under_append_lock);
@@ -90,6 +90,8 @@ class WorkArea {
   void at_phantom(bool bof, bool eof);
   void at_entry(const IndexEntry& e);
   void release_record_locks();
+  // Moves the keys of the changed current record (on_disk_ -> record_).
+  void commit_keys();
   void make_key(std::size_t index, const std::uint8_t* record, std::uint8_t* out) const;
   // The current record's place in the controlling index.
   void current_entry(IndexEntry& out);

@@ -260,20 +260,15 @@ void Workspace::put(std::string_view field, std::string_view value) {
   WorkArea& a = impl_->here();
   const int f = a.field(field);
   const FieldInfo& info = a.table().fields()[f];
-  std::string stored(info.width, ' ');
-  if (info.type == 'N' || info.type == 'F') {
-    const std::string_view text = trim_blanks(value);
-    long long whole;
-    double v;
-    if (!parse_stored_number(text, whole, v) || text.size() > info.width)
-      throw TableError("value \"" + std::string(value) + "\" does not fit numeric field " + info.name + " (width " +
-                           std::to_string(info.width) + ")",
-                       a.table().name());
-    stored.replace(info.width - text.size(), text.size(), text);
-  } else {
-    stored.replace(0, std::min<std::size_t>(value.size(), info.width), value.substr(0, info.width));
-  }
-  a.put_bytes(f, stored);
+  if (info.type != 'N' && info.type != 'F') return a.put_padded(f, value);
+  const std::string_view text = trim_blanks(value);
+  long long whole;
+  double v;
+  if (!parse_stored_number(text, whole, v) || text.size() > info.width)
+    throw TableError("value \"" + std::string(value) + "\" does not fit numeric field " + info.name + " (width " +
+                         std::to_string(info.width) + ")",
+                     a.table().name());
+  a.put_padded(f, std::string(info.width - text.size(), ' ') + std::string(text));
 }
 
 void Workspace::put(std::string_view field, Number value) {
@@ -289,7 +284,7 @@ void Workspace::put(std::string_view field, Number value) {
     throw TableError("value " + std::to_string(value) + " does not fit numeric field " + info.name + " (width " +
                          std::to_string(info.width) + ")",
                      a.table().name());
-  a.put_bytes(f, std::string(info.width - text.size(), ' ') + text);
+  a.put_padded(f, std::string(info.width - text.size(), ' ') + text);
 }
 
 bool Workspace::append_blank(const std::function<void()>& under_append_lock) {

@@ -101,9 +101,8 @@ TEST_P(Format, TableAndIndexBytesMatchTheLayouts) {
     add_words(ws, {"BEE"});
   }
   EXPECT_EQ(file_bytes(dir / "WORDS.DIA"), expected_table());
-  // One change per append when exclusive (the record and its key go in
-  // together); shared, the blank key goes in under the append lock and the
-  // real key replaces it.
+  // Shared: one bump for the blank key added under the append lock, one for
+  // the real key replacing it. Exclusive: one bump for the whole opening.
   EXPECT_EQ(file_bytes(dir / "WORDS.NTX"), expected_index(exclusive ? 1 : 2));
 }
 
