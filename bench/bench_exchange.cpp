@@ -1,15 +1,18 @@
 // Base exchange: the text import of a large FRAZ.TXT into a fresh base, and
 // the export of many new sentences.
 //
-//   TextImport/50000: 50,000 lines of 40-120 characters learned by OBEDT;
-//     lines_per_s is the import rate, peak_rss_MB the process's peak resident
-//     memory afterwards.
+//   TextImport/N: N lines of 40-120 characters (Zipf-distributed words)
+//     learned by OBEDT into a fresh base; lines_per_s is the import rate,
+//     peak_rss_MB the process's peak resident memory afterwards. 5,000 lines
+//     for a quick look, 50,000 for the figure that counts.
 //   Export/10000: PZIP of 10,000 new sentences (the archive written and the
 //     mark moved); sentences_per_s is the export rate.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -75,26 +78,47 @@ struct Run {
   Context c;
 };
 
-// Deterministic lines of Russian words, 40-120 characters each, in CP1251.
+// Deterministic lines of Russian-looking words, 40-120 characters each, in
+// CP1251. Words follow a Zipf law over a 20,000-word vocabulary (60 common
+// words first, then words built from syllables), as running text does: a few
+// words are in very many sentences, most in few. The length of a word's
+// reference list, which the learning walks, depends on exactly that.
 std::string phrase_file(long lines) {
-  static const char* const kWords[] = {
+  static const char* const kCommon[] = {
       "я", "ты", "мы", "они", "сегодня", "вчера", "завтра", "погода", "хорошая", "плохая", "думаю",
       "знаю", "люблю", "книгу", "музыку", "город", "дорога", "домой", "работа", "друзья", "вечером",
       "утром", "кошка", "собака", "читать", "писать", "говорить", "почему", "когда", "где", "очень",
       "немного", "всегда", "никогда", "интересно", "странно", "весело", "грустно", "море", "лес",
       "солнце", "дождь", "снег", "зима", "лето", "весна", "осень", "время", "жизнь", "мечта",
       "компьютер", "программа", "разговор", "вопрос", "ответ", "история", "песня", "фильм", "чай", "кофе"};
-  std::vector<std::string> words;
-  for (const char* w : kWords) words.push_back(text::utf8_to_cp1251(w));
+  static const char* const kConsonants[] = {"б", "в", "г", "д", "ж", "з", "к", "л", "м", "н",
+                                            "п", "р", "с", "т", "ф", "х", "ч", "ш"};
+  static const char* const kVowels[] = {"а", "о", "у", "е", "и", "ы", "я"};
+  constexpr std::size_t kVocabulary = 20000;
   std::uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+
+  std::vector<std::string> words;
+  for (const char* w : kCommon) words.push_back(text::utf8_to_cp1251(w));
+  while (words.size() < kVocabulary) {
+    std::string w;
+    for (std::uint32_t n = 2 + next() % 3; n > 0; --n)
+      w += std::string(kConsonants[next() % std::size(kConsonants)]) + kVowels[next() % std::size(kVowels)];
+    words.push_back(text::utf8_to_cp1251(w));
+  }
+  std::vector<double> cumulative(kVocabulary);
+  double sum = 0;
+  for (std::size_t r = 0; r < kVocabulary; ++r) cumulative[r] = sum += 1.0 / static_cast<double>(r + 1);
+
   std::string out;
   for (long i = 0; i < lines; ++i) {
     const std::size_t target = 40 + next() % 81;
     std::string line;
     while (line.size() < target) {
+      const double pick = sum * (next() / 4294967296.0);
+      const auto rank = std::lower_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin();
       if (!line.empty()) line += ' ';
-      line += words[next() % words.size()];
+      line += words[static_cast<std::size_t>(std::min<std::ptrdiff_t>(rank, kVocabulary - 1))];
     }
     line.resize(target);
     if (line.back() == ' ') line.back() = '.';
@@ -132,7 +156,7 @@ void TextImport(benchmark::State& state) {
   state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_rss_MB"] = peak_rss_mb();
 }
-BENCHMARK(TextImport)->Arg(50000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(TextImport)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void Export(benchmark::State& state) {
   const long sentences = state.range(0);
