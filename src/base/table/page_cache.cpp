@@ -35,7 +35,9 @@ std::uint8_t* PageCache::add(std::uint32_t offset) {
   Frame& fr = frames_[f];
   fr.page = static_cast<std::uint32_t>(page);
   fr.in_use = true;
-  fr.referenced = true;
+  // A page earns its second chance by being found again; pages read once on
+  // a single descent go first, the upper levels that every descent uses stay.
+  fr.referenced = false;
   slot_of_[page] = f;
   ++used_;
   return fr.bytes.get();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/table/index_checker.h"
 #include "base/table/raw_files.h"
 #include "base/table/work_area.h"
 
@@ -311,6 +312,12 @@ void Workspace::seek(std::string_view key) { impl_->here().seek(key, impl_->soft
 
 void Workspace::create_index(std::string_view file_name, std::string_view expression) {
   impl_->here().create_index(path_of(file_name), expression, impl_->functions);
+}
+
+std::vector<std::string> Workspace::check_index(std::string_view index_file) {
+  WorkArea& a = impl_->here();
+  a.commit();
+  return table::check_index(env_, path_of(index_file), a.table().name(), impl_->functions);
 }
 
 // --- raw files -----------------------------------------------------------------

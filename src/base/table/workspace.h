@@ -167,6 +167,10 @@ class Workspace {
   // only open index and the controlling order. `expression` is a field name or
   // a registered key-function expression.
   void create_index(std::string_view file_name, std::string_view expression);
+  // The consistency check of an index file (index_checker.h) against the
+  // current table, after this copy's pending changes are written; with the
+  // registered key functions. Empty when sound; reads only.
+  std::vector<std::string> check_index(std::string_view index_file);
 
   // --- raw files (handles are small numbers; -1 is a failed open) ---------------
   int raw_open(std::string_view file_name, int mode);  // 0 read only, 2 read-write

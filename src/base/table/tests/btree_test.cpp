@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/table/ntx_index.h"
+#include "base/table/page_cache.h"
 #include "base/table/tests/table_fixture.h"
 
 namespace vorna::table::testing {
@@ -30,7 +31,8 @@ TEST_P(BTree, AppendsAndKeyChangesKeepTheTreeSound) {
   const auto [shape, exclusive] = GetParam();
   TempFolder dir;
   PosixEnv env;
-  Workspace ws(env, dir.path());
+  // A cache far smaller than the tree: pages are evicted and read back all the time.
+  Workspace ws(env, dir.path(), WorkspaceOptions{16});
   ws.set_exclusive(exclusive);
   create_table(env, dir / "T.DIA", {{"K", 'C', shape.key_width, 0}});
   ws.open_table("T.DIA");
@@ -107,6 +109,25 @@ TEST(BTreeRemoval, EmptiesAndReusesPages) {
       ASSERT_TRUE(ix->next_after(reinterpret_cast<const std::uint8_t*>(e.key.data()), e.recno, e));
     }
   }
+}
+
+TEST(PageCacheBound, HoldsAtMostItsCapacityAndKeepsRecentPages) {
+  PageCache cache(10);
+  for (std::uint32_t page = 1; page <= 100; ++page) {
+    std::uint8_t* p = cache.add(page * 1024);
+    p[0] = static_cast<std::uint8_t>(page);
+    ASSERT_NE(cache.find(1024), nullptr) << "a page used at every step stays";
+    EXPECT_LE(cache.size(), 10u);
+  }
+  ASSERT_NE(cache.find(100 * 1024), nullptr);
+  EXPECT_EQ(cache.find(100 * 1024)[0], 100);
+  EXPECT_EQ(cache.find(2 * 1024), nullptr);
+  cache.forget(100 * 1024);
+  EXPECT_EQ(cache.find(100 * 1024), nullptr);
+  cache.clear();
+  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(cache.find(1024), nullptr);
+  EXPECT_EQ(PageCache(0).capacity(), PageCache::kMinimumPages);
 }
 
 }  // namespace

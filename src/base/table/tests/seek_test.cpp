@@ -136,6 +136,7 @@ TEST_P(Seek, KeyFunctionIndex) {
   EXPECT_TRUE(ws.found());
   EXPECT_EQ(ws.recno(), 1u);
   add_words(ws, {"ZA"});
+  EXPECT_EQ(ws.check_index("REV.NTX"), std::vector<std::string>{});  // commits the last append first
   ws.close_all();
   EXPECT_EQ(check(ws, "REV.NTX", "WORDS.DIA", {{"REVERSE()", reversed}}), std::vector<std::string>{});
   const auto header = file_bytes(dir / "REV.NTX");
