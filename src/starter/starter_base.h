@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/table/env.h"
+#include "starter/starter_content.h"
 #include "ui/port.h"
 
 namespace vorna {
@@ -15,5 +16,25 @@ namespace vorna {
 // folder that already holds CONST.DIA (throws std::runtime_error naming it).
 // Progress of the sentence learning goes to `ui`.
 void write_starter_base(table::Env& env, const std::filesystem::path& folder, ui::Port& ui);
+
+// The same with any content (the tests use small ones).
+//
+// The base is made in a hidden folder inside `folder` and its files are moved
+// into `folder` only when it is complete, CONST.DIA (the file that marks a
+// folder as holding a base) last: a run that fails or is killed half-way
+// leaves no half-made base that a later run would take for a whole one.
+// On a failure the hidden folder and whatever was moved are removed again.
+//
+// In order: the word tables, the triads (WORDB scrambled by KODERTR), the
+// word pairs, SAMOOB, KONDIAL and the CONST settings (content over the
+// defaults) are written and indexed; then every sentence is learned through
+// the text-import path (learn_text_line), as an import of FRAZ.TXT would;
+// then KOLSENT1 = the number of stored sentences (the starter sentences are
+// not new for the export) and IZANJAT blank (not in use).
+// Throws TableError for a refused folder and for table-layer failures, and
+// std::runtime_error naming the sentence's source line when a sentence is not
+// stored (content that the build checks should already have refused).
+void write_starter_base(table::Env& env, const std::filesystem::path& folder, ui::Port& ui,
+                        const StarterContent& content);
 
 }  // namespace vorna

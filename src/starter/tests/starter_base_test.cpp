@@ -1,0 +1,272 @@
+// Writing the starter base: tables, scrambled triads, indexes the checker
+// accepts, every sentence learned with its references, the counters; the
+// refusals and what a failure half-way leaves (nothing). Then the built-in
+// content itself: a whole base that answers on topic.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/context.h"
+#include "base/remind.h"
+#include "base/schema.h"
+#include "base/sentence_store.h"
+#include "base/table/fault_env.h"
+#include "base/table/index_checker.h"
+#include "base/table/workspace.h"
+#include "engine/engine.h"
+#include "scramble/scrambler.h"
+#include "starter/open_base.h"
+#include "starter/quiet_port.h"
+#include "starter/starter_base.h"
+#include "starter/tests/starter_test_support.h"
+#include "text/codepage.h"
+#include "text/window_text.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+using starter_testing::FixedClockEnv;
+using starter_testing::small_sources;
+using starter_testing::TempFolder;
+using text::operator""_866;
+using text::operator""_1251;
+
+class CountingPort final : public ui::Port {
+ public:
+  long progress_calls = 0, last_done = 0, last_total = 0;
+  int boxes = 0;
+  void info(std::string_view) override { ++boxes; }
+  void info_titled(std::string_view, std::string_view) override { ++boxes; }
+  void plain(std::string_view) override { ++boxes; }
+  bool yes_no(std::string_view) override {
+    ++boxes;
+    return false;
+  }
+  void append_transcript(std::string_view) override {}
+  void scroll_to_end() override {}
+  void focus_transcript() override {}
+  void focus_input() override {}
+  void set_status(std::string_view) override {}
+  void cursor_wait() override {}
+  void cursor_arrow() override {}
+  void progress(long done, long total) override {
+    ++progress_calls;
+    last_done = done;
+    last_total = total;
+  }
+};
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> names_of_a_base() {
+  std::vector<std::string> names{"SENT"};
+  for (const TableLayout& t : base_tables()) names.push_back(t.file);
+  for (const IndexLayout& ix : base_indexes()) names.push_back(ix.file);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void expect_every_index_sound(table::Env& env, const fs::path& folder) {
+  const table::KeyFunctions functions = {{"KODERTR()", triad_b_key()}};
+  for (const IndexLayout& ix : base_indexes()) {
+    const auto faults = table::check_index(env, folder / ix.file, folder / (ix.table + ".DIA"), functions);
+    EXPECT_TRUE(faults.empty()) << ix.file << ": " << faults.front();
+  }
+}
+
+TEST(StarterBase, WritesTablesIndexesSentencesAndCounters) {
+  TempFolder dir;
+  table::PosixEnv env;
+  CountingPort ui;
+  const StarterContent content = parse_starter_content(small_sources());
+  write_starter_base(env, dir.path(), ui, content);
+
+  // Only the files of a base: the folder it was made in is gone.
+  EXPECT_EQ(names_in(dir.path()), names_of_a_base());
+  expect_every_index_sound(env, dir.path());
+  EXPECT_EQ(ui.boxes, 0);
+  EXPECT_EQ(ui.last_done, 3);
+  EXPECT_EQ(ui.last_total, 3);
+
+  table::Workspace ws(env, dir.path());
+  register_base_key_functions(ws);
+  ws.set_soft_seek(true);
+  ws.open_table("CONST.DIA");
+  EXPECT_EQ(ws.num("KOLSENT1"), 3);  // the starter sentences are not new for the export
+  EXPECT_EQ(ws.str("IZANJAT"), " ");
+  EXPECT_EQ(ws.num("IVES1"), 12);     // const.tsv over the default
+  EXPECT_EQ(ws.num("IVESTR1"), 4);    // the default where const.tsv says nothing
+  EXPECT_EQ(ws.str("INET"), "НЕТ"_866);
+
+  // WORDB is stored scrambled, and TRIADB.NTX finds a triad by its plain form.
+  ws.select_free();
+  ws.open_table("TRIAD.DIA");
+  ws.open_index("TRIADA.NTX");
+  ws.open_index("TRIADB.NTX");
+  ws.set_order(2);
+  ws.seek("ПЕСНЯ"_866);
+  ASSERT_TRUE(ws.found());
+  EXPECT_EQ(ws.str("WORDA"), "МУЗЫКА"_866 + std::string(14, ' '));
+  EXPECT_NE(ws.str("WORDB").substr(0, 5), "ПЕСНЯ"_866);
+  EXPECT_EQ(scramble::KODERTR(ws.str("WORDB"), 20), "ПЕСНЯ"_866 + std::string(15, ' '));
+
+  ws.select_free();
+  ws.open_table("OKON.DIA");
+  ws.open_index("OKONOK.NTX");
+  ws.seek("АЛА"_866);
+  ASSERT_TRUE(ws.found());
+  EXPECT_EQ(ws.str("ROD"), "Ж"_866);
+  EXPECT_EQ(ws.num("IVESOK"), 2);
+
+  ws.select_free();
+  ws.open_table("KONDIAL.DIA");
+  EXPECT_EQ(ws.reccount(), 1u);
+  EXPECT_EQ(std::string(text::trim_right_spaces(ws.str("SENT"))), "ДО СВИДАНИЯ, ПРИХОДИ ЕЩЕ!"_866);
+
+  // Every sentence stored as the text import stores it, in file order...
+  ProgramState st;
+  CountingPort quiet;
+  Context c{ws, st, quiet, env};
+  ws.close_all();
+  open_base_for_engine(c);
+  ASSERT_EQ(st.LASTNAC, 3);
+  ws.select("NSENT");
+  ws.go_to(1);
+  EXPECT_EQ(RSENT(c, 1, st.IFSENT), "Я ОЧЕНЬ ЛЮБЛЮ СЛУШАТЬ МУЗЫКУ ПО ВЕЧЕРАМ"_866);
+  ws.go_to(2);
+  EXPECT_EQ(RSENT(c, 2, st.IFSENT), "КАКУЮ МУЗЫКУ ТЫ СЛУШАЕШЬ ЧАЩЕ ВСЕГО?"_866);
+  // ...with its references from the start: both music sentences under the
+  // stem МУЗЫК, the cat under КОШК.
+  ws.select("REF");
+  ws.seek("МУЗЫК"_866);
+  ASSERT_TRUE(ws.found());
+  EXPECT_EQ(NUMNSENT(ws.str("NSENT01")), 1);
+  EXPECT_EQ(NUMNSENT(ws.str("NSENT02")), 2);
+  ws.seek("КОШК"_866);
+  ASSERT_TRUE(ws.found());
+  EXPECT_EQ(NUMNSENT(ws.str("NSENT01")), 3);
+}
+
+TEST(StarterBase, RefusesAFolderThatHoldsABaseOrPartOfOne) {
+  for (const char* present : {"CONST.DIA", "NSENT.DIA", "SENT"}) {
+    TempFolder dir;
+    table::PosixEnv env;
+    CountingPort ui;
+    {
+      std::FILE* f = std::fopen((dir.path() / present).c_str(), "wb");
+      std::fputs("someone's data", f);
+      std::fclose(f);
+    }
+    try {
+      write_starter_base(env, dir.path(), ui, parse_starter_content(small_sources()));
+      ADD_FAILURE() << "wrote over " << present;
+    } catch (const table::TableError& e) {
+      EXPECT_EQ(e.file(), (dir.path() / present).string());
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{present});
+  }
+}
+
+// A write that fails anywhere, in the tables, the indexes or the learning,
+// leaves the folder as it was: no base that a later run would take as whole.
+TEST(StarterBase, AFailureAnywhereLeavesNothingBehind) {
+  const StarterContent content = parse_starter_content(small_sources());
+  int writes = 0;
+  {
+    TempFolder dir;
+    table::PosixEnv posix;
+    table::FaultEnv counting(posix);
+    CountingPort ui;
+    write_starter_base(counting, dir.path(), ui, content);
+    writes = counting.count(table::FaultEnv::Op::kWrite);
+  }
+  ASSERT_GT(writes, 10);
+  for (const int nth : {1, writes / 3, 2 * writes / 3, writes}) {
+    TempFolder dir;
+    table::PosixEnv posix;
+    table::FaultEnv env(posix);
+    CountingPort ui;
+    env.fail(table::FaultEnv::Op::kWrite, nth);
+    EXPECT_ANY_THROW(write_starter_base(env, dir.path(), ui, content)) << "write " << nth << " of " << writes;
+    EXPECT_TRUE(names_in(dir.path()).empty()) << "write " << nth << " of " << writes;
+  }
+}
+
+// A phrase as the turn hands it to the engine.
+std::string typed(const char* utf8) {
+  return text::cp1251_to_cp866(text::latin_upper(text::CONVRB(text::utf8_to_cp1251(utf8))));
+}
+
+// The content this program carries.
+class BuiltInStarterBase : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder;
+    table::PosixEnv env;
+    QuietPort ui;
+    write_starter_base(env, folder_->path(), ui);
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static TempFolder* folder_;
+};
+TempFolder* BuiltInStarterBase::folder_ = nullptr;
+
+TEST_F(BuiltInStarterBase, EveryIndexIsSoundAndEverySentenceStored) {
+  table::PosixEnv env;
+  expect_every_index_sound(env, folder_->path());
+  table::Workspace ws(env, folder_->path());
+  ws.open_table("NSENT.DIA");
+  const auto stored = static_cast<long>(ws.reccount());
+  EXPECT_EQ(stored, static_cast<long>(built_in_starter_content().sentences.size()));
+  ws.select_free();
+  ws.open_table("CONST.DIA");
+  EXPECT_EQ(ws.num("KOLSENT1"), stored);
+  EXPECT_EQ(ws.str("IZANJAT"), " ");
+}
+
+// A few phrases, each in a new run on its own copy of the base: the answer
+// is a stored sentence on the phrase's topic.
+TEST_F(BuiltInStarterBase, AnswersPhrasesOnTheirTopic) {
+  const struct {
+    const char* phrase;
+    std::vector<const char*> topic;  // stems of which the answer holds at least one
+  } cases[] = {
+      {"Какую музыку ты любишь слушать?", {"МУЗЫК", "ПЕСН", "МЕЛОД", "СЛУША"}},
+      {"Какая сегодня погода за окном?", {"ПОГОД", "ДОЖД", "СОЛН", "СНЕГ", "ОКН"}},
+      {"У меня дома живет рыжая кошка.", {"КОШК", "КОТ", "ПИТОМ", "ЖИВОТН"}},
+      {"Какие книги ты читаешь перед сном?", {"КНИГ", "ЧИТА"}},
+  };
+  for (const auto& k : cases) {
+    TempFolder copy;
+    FixedClockEnv env(12 * 3600 + 34 * 60 + 56);
+    for (const auto& e : fs::directory_iterator(folder_->path())) env.copy(e.path(), copy.path() / e.path().filename());
+    table::Workspace ws(env, copy.path());
+    ProgramState st;
+    QuietPort ui;
+    Context c{ws, st, ui, env};
+    open_base_for_engine(c);
+    OTVETVORNA(c, opening_request());
+    const Answer answer = OTVETVORNA(c, typed(k.phrase));
+    ASSERT_EQ(answer.form, Answer::Form::kLine) << k.phrase;
+    const std::string shown = text::cp1251_to_utf8(answer.text);
+    ASSERT_TRUE(text::begins_with(shown, "VORNA: ")) << shown;
+    EXPECT_GT(shown.size(), 20u) << shown;
+    const bool on_topic = std::any_of(k.topic.begin(), k.topic.end(), [&](const char* stem) {
+      return shown.find(stem) != std::string::npos;
+    });
+    EXPECT_TRUE(on_topic) << k.phrase << " -> " << shown;
+  }
+}
+
+}  // namespace
+}  // namespace vorna
