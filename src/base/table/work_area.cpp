@@ -195,7 +195,10 @@ void WorkArea::skip(long long count) {
   }
 
   NtxIndex& ix = *indexes_[order_ - 1].file;
-  IndexEntry here, next;
+  // One take of the index byte for the whole movement, however many steps.
+  NtxIndex::Hold hold(ix);
+  IndexEntry& here = step_a_;
+  IndexEntry& next = step_b_;
   if (count > 0) {
     if (phantom_) return at_phantom(false, true);
     current_entry(here);

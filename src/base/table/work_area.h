@@ -112,6 +112,7 @@ class WorkArea {
   bool dirty_ = false;
   bool pending_append_ = false;  // exclusive: record_ not yet written at all
   IndexEntry cursor_;  // position in the controlling index, when cursor_valid_
+  IndexEntry step_a_, step_b_;  // scratch of skip, kept to reuse their buffers
   bool cursor_valid_ = false;
   std::set<std::uint32_t> locks_;
   std::vector<std::uint8_t> key_a_, key_b_;
