@@ -236,6 +236,34 @@ def masc_self(up, who="Я"):
     return None
 
 
+def selftest():
+    """The word routines above against known answers, so that a slip in this
+    script cannot pass bad data."""
+    cases = [("Я УСТАЛ", "1М"), ("Я УСТАЛА", "1Ж"), ("Я НЕ БЫЛА ТАМ", "1Ж"),
+             ("Я ЖЕНЩИНА", "1Ж"), ("Я МУЖЧИНА", "1М"), ("Я ТАКАЯ", "1Ж"),
+             ("Я ПИАНИСТ", "1М"), ("ТЫ ОШИБЛАСЬ", "2Ж"), ("ТЫ УМНЫЙ", "2М"),
+             ("ТЫ УМНАЯ", "2Ж"), ("ТЫ ПИАНИСТ", "00"), ("ОН УСТАЛ", "00"),
+             ("Я ТЫ", "00"), ("", "00"), ("ТЫ УМНАЯ, А Я УСТАЛ", "2Ж"),
+             ("Я УСТАЛ/А", "00"), ("ЯБЛОКО КРАСНАЯ", "1Ж"),
+             ("ЯЗЫК РУССКИЙ", "1М"), ("Я, КОНЕЧНО, ДУМАЛ", "00")]
+    for text, mark in cases:
+        if polfraz(text) != mark:
+            err("check.py", f"POLFRAZ({text!r}) gives {polfraz(text)}, expected {mark}")
+    empty = WordList({})
+    listed = WordList({"ПРИ": [("ПРИВЕТ", 6), ("ПРИ", 3)], "КОТ": [("КОТ", 7)]})
+    stems = [(empty, "Я", 1), (empty, "ТЫ", 2), (empty, "ИЗ", 0), (empty, "КОТ", 0),
+             (empty, "ОНИ", 3), (empty, "ЛИСА", 3), (empty, "СЛОН", 4),
+             (empty, "КНИГА", 4), (empty, "ПОРОГ", 5), (empty, "ДОРОГА", 5),
+             (empty, "ПРИВЕТ", 5), (empty, "ТЫСЯЧА", 5), (empty, "ПРОГРАММА", 6),
+             (empty, "PLUTO", 5), (empty, "2005", 4), (listed, "ПРИВЕТСТВИЕ", 6),
+             (listed, "КОТЫ", 4), (listed, "КОТ", 3)]
+    for wl, word, n in stems:
+        if mima(word, wl) != (n, n):
+            err("check.py", f"MIMA({word}) gives {mima(word, wl)}, expected ({n}, {n})")
+    if [w for w, _ in split_words("А,,Б")] != ["А", "", "Б"]:
+        err("check.py", "word splitting of 'А,,Б' is wrong")
+
+
 # ---------------------------------------------------------------- file checks
 
 def check_upper_word(where, w, maxlen=20, minlen=1):
@@ -544,6 +572,7 @@ def report(sent_keys, wl, triads, endings):
 
 
 def main():
+    selftest()
     count, per_topic, gender, questions, keys = check_sentences()
     endings = check_endings()
     wl = check_words()
