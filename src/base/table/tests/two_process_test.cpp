@@ -41,6 +41,7 @@ pid_t spawn(const std::function<bool()>& body) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::alarm(60);  // a child stuck on a lock dies instead of hanging the test
     bool ok = false;
     try {
       ok = body();
