@@ -1,0 +1,114 @@
+#include "quality/quality_run.h"
+
+#include <algorithm>
+
+#include "analysis/grammar.h"
+#include "app/start_up.h"
+#include "app/turn.h"
+#include "base/program_state.h"
+#include "base/sentence_store.h"
+#include "base/table/workspace.h"
+#include "engine/answer.h"
+#include "engine/engine.h"
+#include "quality/topic_measure.h"
+#include "scramble/scrambler.h"
+#include "starter/quiet_port.h"
+#include "text/codepage.h"
+
+namespace vorna::quality {
+namespace {
+
+namespace fs = std::filesystem;
+using text::operator""_866;
+using text::operator""_1251;
+
+// The spoken part of every stored sentence (CP866), in sentence order.
+std::vector<std::string> stored_sentences(Context& c) {
+  std::vector<std::string> sentences;
+  c.ws.select("NSENT");
+  const long count = static_cast<long>(c.ws.reccount());
+  for (long n = 1; n <= count; ++n) {
+    c.ws.select("NSENT");
+    c.ws.go_to(n);
+    const bool scrambled = c.ws.deleted();
+    const std::string body = RSENT(c, n, c.st.IFSENT);
+    const std::string plain =
+        scrambled ? text::cp1251_to_cp866(scramble::KODER(body, scramble::Direction::DEKOD)) : body;
+    sentences.push_back(FSLASH(plain));
+  }
+  return sentences;
+}
+
+// The sentence the person sees (CP1251), without the speaker's name.
+std::string shown_sentence(const Answer& answer) {
+  static const std::string line_prefix = "VORNA: "_1251;
+  static const std::string variant_prefix = "Vorna: "_1251;
+  std::string s = answer.text;
+  if (answer.form == Answer::Form::kWrapped) {
+    // The runner-up comes broken into lines; join them again.
+    std::erase(s, '\r');
+    std::replace(s.begin(), s.end(), '\n', ' ');
+  }
+  std::string_view v = text::trim(s);
+  if (text::begins_with(v, line_prefix)) v.remove_prefix(line_prefix.size());
+  else if (text::begins_with(v, variant_prefix)) v.remove_prefix(variant_prefix.size());
+  return std::string(text::trim(v));
+}
+
+void copy_base(table::Env& env, const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& e : fs::directory_iterator(from))
+    if (e.is_regular_file()) env.copy(e.path(), to / e.path().filename());
+}
+
+}  // namespace
+
+std::vector<ConversationResult> run_dev_set(table::Env& env, const fs::path& pristine, const fs::path& work,
+                                            const std::vector<DevConversation>& set) {
+  static const std::string masculine = "1М"_866;
+  std::vector<ConversationResult> results;
+  std::vector<std::vector<std::string>> sentence_stems;  // of every starter sentence
+
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    const fs::path folder = work / ("conversation-" + std::to_string(k + 1));
+    copy_base(env, pristine, folder);
+    ConversationResult result{set[k].name, {}};
+    {
+      table::Workspace ws(env, folder);
+      ProgramState st;
+      QuietPort ui;
+      Context c{ws, st, ui, env};
+      app::start_up(c);
+      TopicMeasure measure(c);
+      if (sentence_stems.empty())
+        for (const std::string& s : stored_sentences(c)) sentence_stems.push_back(measure.content_stems(s));
+
+      std::vector<std::string> said;
+      for (const DevPhrase& p : set[k].phrases) {
+        const std::string phrase = app::prepare_phrase(p.text);
+        const std::vector<std::string> topic = measure.topic_of(phrase);
+        const Answer answer = OTVETVORNA(c, phrase);
+        const std::string shown = text::cp1251_to_cp866(shown_sentence(answer));
+
+        TurnResult turn;
+        turn.phrase = text::cp1251_to_utf8(p.text);
+        turn.answer = text::cp866_to_utf8(shown);
+        turn.shared = text::cp866_to_utf8(TopicMeasure::shared_stem(measure.content_stems(shown), topic));
+        const auto sharing = std::count_if(sentence_stems.begin(), sentence_stems.end(),
+                                           [&](const auto& stems) { return !TopicMeasure::shared_stem(stems, topic).empty(); });
+        turn.random_share = sentence_stems.empty() ? 0.0 : static_cast<double>(sharing) / sentence_stems.size();
+        turn.repeated = std::find(said.begin(), said.end(), shown) != said.end();
+        turn.persona_break = shown.empty() || shown == "." || POLFRAZ(c, shown) == masculine;
+        turn.variant = answer.form == Answer::Form::kWrapped;
+        said.push_back(shown);
+        result.turns.push_back(std::move(turn));
+      }
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    results.push_back(std::move(result));
+  }
+  return results;
+}
+
+}  // namespace vorna::quality
