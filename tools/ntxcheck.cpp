@@ -3,13 +3,13 @@
 //   ntxcheck INDEX.NTX TABLE.DIA
 //
 // Prints each fault on its own line and exits 1 when there is any, 0 when
-// the index is sound, 2 when it was called wrongly. Indexes keyed by a
-// computed expression (not a field of the table) have their tree and record
-// numbers checked; their keys cannot be recomputed here and that is reported.
+// the index is sound, 2 when it was called wrongly. The knowledge base's
+// computed key (the triad index, "KODERTR()") is recomputed like any field key.
 // Reads only: run it while no copy of the program writes to these files.
 #include <cstdio>
 #include <cstring>
 
+#include "base/remind.h"
 #include "base/table/index_checker.h"
 #include "base/table/posix_env.h"
 
@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   vorna::table::PosixEnv env;
-  const auto faults = vorna::table::check_index(env, argv[1], argv[2]);
+  const vorna::table::KeyFunctions functions{{"KODERTR()", vorna::triad_b_key()}};
+  const auto faults = vorna::table::check_index(env, argv[1], argv[2], functions);
   for (const auto& f : faults) std::printf("%s: %s\n", argv[1], f.c_str());
   if (faults.empty()) std::printf("%s: sound\n", argv[1]);
   return faults.empty() ? 0 : 1;
