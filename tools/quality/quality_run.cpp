@@ -1,6 +1,7 @@
 #include "quality/quality_run.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "analysis/grammar.h"
 #include "app/start_up.h"
@@ -55,6 +56,34 @@ std::string shown_sentence(const Answer& answer) {
   return std::string(text::trim(v));
 }
 
+// The clock of a simulated run: starts at a set time of day and moves on by
+// a few seconds at every reading, as a person's typing would move it. The
+// engine's draws of chance come from the clock, so a fixed start makes the
+// measurement repeatable.
+class SteppingClockEnv final : public table::Env {
+ public:
+  SteppingClockEnv(table::Env& base, double start_seconds) : base_(base), seconds_(start_seconds) {}
+  std::unique_ptr<table::File> open(const fs::path& p, table::OpenMode m) override { return base_.open(p, m); }
+  bool exists(const fs::path& p) override { return base_.exists(p); }
+  bool remove(const fs::path& p) override { return base_.remove(p); }
+  void copy(const fs::path& from, const fs::path& to) override { base_.copy(from, to); }
+  table::LocalTime now() override {
+    table::LocalTime t;
+    const long whole = static_cast<long>(seconds_) % 86400;
+    t.hour = static_cast<int>(whole / 3600);
+    t.minute = static_cast<int>(whole / 60 % 60);
+    t.second = static_cast<int>(whole % 60);
+    t.hundredths = static_cast<int>((seconds_ - static_cast<long>(seconds_)) * 100);
+    seconds_ += kStep;
+    return t;
+  }
+
+ private:
+  static constexpr double kStep = 13.37;
+  table::Env& base_;
+  double seconds_;
+};
+
 void copy_base(table::Env& env, const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
   for (const auto& e : fs::directory_iterator(from))
@@ -63,7 +92,7 @@ void copy_base(table::Env& env, const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-std::vector<ConversationResult> run_dev_set(table::Env& env, const fs::path& pristine, const fs::path& work,
+std::vector<ConversationResult> run_dev_set(table::Env& base_env, const fs::path& pristine, const fs::path& work,
                                             const std::vector<DevConversation>& set) {
   static const std::string masculine = "1М"_866;
   std::vector<ConversationResult> results;
@@ -71,6 +100,8 @@ std::vector<ConversationResult> run_dev_set(table::Env& env, const fs::path& pri
 
   for (std::size_t k = 0; k < set.size(); ++k) {
     const fs::path folder = work / ("conversation-" + std::to_string(k + 1));
+    // Conversations start ten minutes apart from nine in the morning.
+    SteppingClockEnv env(base_env, 9 * 3600.0 + 600.0 * static_cast<double>(k));
     copy_base(env, pristine, folder);
     ConversationResult result{set[k].name, {}};
     {

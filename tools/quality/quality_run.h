@@ -2,7 +2,9 @@
 // time, each on its own copy of a fresh starter base and in a new program
 // state, as a new run of the program: start-up (with its opening answer),
 // then one OTVETVORNA per phrase, the phrase prepared as the turn prepares
-// typed text. The spelling question is taken as answered Yes.
+// typed text. The spelling question is taken as answered Yes. The clock is
+// simulated (each conversation starts at its own set time and the clock moves
+// on at every reading), so the same base and set give the same figures.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-// vorna_quality [--phrases FILE] [--verbose] [--keep]
+// vorna_quality [--phrases FILE] [--verbose] [--keep] [--set FIELD=VALUE]...
 //
 // Measures how a newcomer's conversations go on a fresh starter base: writes
 // the base into a temporary folder, runs every conversation of the
@@ -11,6 +11,8 @@
 //   repeats    answers given twice in one conversation;
 //   persona    answers that break VORNA's voice: the masculine first person
 //              (POLFRAZ "1М") or an empty answer.
+// --set overrides a CONST setting of the starter base for this run only, to
+// try weights without touching data/starter/const.tsv.
 // Exit status: 0, or 1 when an answer was repeated or broke the persona (the
 // topic figure is reported, never judged), 2 when the run could not be made.
 #include <stdlib.h>
@@ -24,11 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "base/schema.h"
 #include "base/table/posix_env.h"
+#include "base/table/workspace.h"
 #include "quality/dev_set.h"
 #include "quality/quality_run.h"
 #include "starter/quiet_port.h"
 #include "starter/starter_base.h"
+#include "text/codepage.h"
 
 namespace {
 
@@ -74,6 +79,7 @@ struct Options {
   fs::path phrases = VORNA_DEV_SET;
   bool verbose = false;
   bool keep = false;
+  std::vector<Setting> settings;  // --set, CP866
 };
 
 bool parse_options(int argc, char** argv, Options& o) {
@@ -82,6 +88,11 @@ bool parse_options(int argc, char** argv, Options& o) {
     if (a == "--phrases" && i + 1 < argc) o.phrases = argv[++i];
     else if (a == "--verbose") o.verbose = true;
     else if (a == "--keep") o.keep = true;
+    else if (a == "--set" && i + 1 < argc && std::string(argv[i + 1]).find('=') != std::string::npos) {
+      const std::string set = argv[++i];
+      const std::size_t eq = set.find('=');
+      o.settings.emplace_back(set.substr(0, eq), text::utf8_to_cp866(set.substr(eq + 1)));
+    }
     else return false;
   }
   return true;
@@ -104,6 +115,10 @@ int measure(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
   write_starter_base(env, pristine, quiet);
   const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (!o.settings.empty()) {
+    table::Workspace ws(env, pristine);
+    write_const_settings(ws, o.settings);
+  }
   const std::vector<ConversationResult> results = run_dev_set(env, pristine, work, set);
 
   std::cout << "starter base written and indexed in " << static_cast<long>(took) << " ms\n"
@@ -151,7 +166,7 @@ int measure(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse_options(argc, argv, o)) {
-    std::cerr << "usage: vorna_quality [--phrases FILE] [--verbose] [--keep]\n";
+    std::cerr << "usage: vorna_quality [--phrases FILE] [--verbose] [--keep] [--set FIELD=VALUE]...\n";
     return 2;
   }
   try {
