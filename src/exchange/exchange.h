@@ -10,7 +10,9 @@
 // Promises, for every routine:
 //  - a damaged or missing input (the exchange pair, FRAZ.TXT) is reported with
 //    a message naming the file and the fault before anything is learned; the
-//    base is not written and the conversation goes on (Returned);
+//    base is not written and the conversation goes on (Returned); only a read
+//    error in the middle of FRAZ.TXT stops a text import part way, keeping
+//    the lines learned before it, as any interruption would;
 //  - an export that cannot write its archive says so, moves no counter and
 //    leaves the sentences to the next export (Returned).
 // Table-layer failures of the base itself (TableError) are not caught here.
