@@ -12,6 +12,7 @@
 
 #include "app/base_folder.h"
 #include "app/command_line.h"
+#include "app/exchange_wiring.h"
 #include "app/run_conversation.h"
 #include "base/program_state.h"
 #include "base/table/posix_env.h"
@@ -101,7 +102,6 @@ int main(int argc, char** argv) {
   }
 
   vorna::app::ConversationOptions options;
-  // The menu's exchange commands are wired here once the exchange library is
-  // part of the build; until then they tell the user they are not available.
+  options.exchange = vorna::app::exchange_commands(options.lines);
   return vorna::app::run_conversation(*front_end, env, *choice.base, std::move(options));
 }

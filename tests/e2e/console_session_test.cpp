@@ -181,4 +181,35 @@ TEST(ConsoleSession, CommandLineErrorsAndInformation) {
   EXPECT_TRUE(contains(again.err, "CONST.DIA")) << again.err;
 }
 
+// The menu's exchange commands through the real program: a text import ends
+// the program with its box; the export packs what was learned since; another
+// base imports the archive's sentences after unpacking it.
+TEST(ConsoleSession, ExchangeCommandsMoveSentencesBetweenTwoBases) {
+  TempFolder dir;
+  ASSERT_EQ(run_vorna(dir.path(), "", "--new-base a", "").status, 0);
+  ASSERT_EQ(run_vorna(dir.path(), "", "--new-base b", "").status, 0);
+  const fs::path a = dir.path() / "a";
+  std::ofstream(a / "FRAZ.TXT", std::ios::binary)
+      << vorna::text::utf8_to_cp1251("Мне нравится гулять в осеннем парке.\r\nКороче\nЗавтра поедем собирать яблоки...");
+
+  const Outcome imported = run_vorna(dir.path(), "", "--console --base a", ":import-text\nда\n");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_TRUE(contains(imported.out, "[i] ИМПОРТ ТЕКСТА ЗАКОНЧЕН УСПЕШНО!\n")) << imported.out;
+  EXPECT_FALSE(contains(imported.out, "Спасибо! Спасибо! Спасибо!"));  // no goodbye after an import
+
+  const Outcome exported = run_vorna(dir.path(), "", "--console --base a", ":export\n");
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_TRUE(contains(exported.out, "Файл экспорта SENDME.ZIP подготовлен.")) << exported.out;
+  ASSERT_TRUE(fs::exists(a / "SENDME.ZIP"));
+
+  // The user unpacks the archive into the other base's folder.
+  const std::string unzip = "cd '" + (dir.path() / "b").string() + "' && unzip -q -o ../a/SENDME.ZIP";
+  ASSERT_EQ(std::system(unzip.c_str()), 0);
+  const Outcome merged = run_vorna(dir.path(), "", "--console --base b", ":import-base\nда\n" + std::string(3000, '\n'));
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  EXPECT_TRUE(contains(merged.out, "\nМНЕ НРАВИТСЯ ГУЛЯТЬ В ОСЕННЕМ ПАРКЕ\n")) << merged.out;
+  EXPECT_TRUE(contains(merged.out, "\nЗАВТРА ПОЕДЕМ СОБИРАТЬ ЯБЛОКИ...\n")) << merged.out;
+  EXPECT_TRUE(contains(merged.out, "[i] ИМПОРТ БАЗ ЗАКОНЧЕН УСПЕШНО!\n"));
+}
+
 }  // namespace

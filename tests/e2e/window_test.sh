@@ -108,7 +108,9 @@ wait_for 20 pane_has "Моя страничка в INTERNET: " || fail "no goodb
 wait_for 20 other_windows "$window" || fail "no last message box"
 sleep 0.3
 import -window root "$artefacts/window-goodbye.png"
-goodbye=$(grep -F -B1 "Моя страничка в INTERNET: " "$work/transcript.txt" | head -n1)
+# The thank-you line is the first line after the answer that the program
+# begins with its name; the answer and the farewell may both wrap.
+goodbye=$(awk -v ans="$answer" 'seen && /^VORNA: / {print; exit} $0 == ans {seen = 1}' "$work/transcript.txt")
 echo "goodbye: $goodbye"
 case "$goodbye" in
   "VORNA: "*) ;;
