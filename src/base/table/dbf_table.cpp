@@ -42,6 +42,7 @@ DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive)
     throw TableError("damaged table: record count " + std::to_string(header_.record_count) +
                          " beyond the file (" + std::to_string(file_size) + " bytes)",
                      name());
+  names_ = FieldNames(header_.fields);
   count_ = header_.record_count;
   if (!exclusive_) refresh_count();
   append_buf_.resize(2 * header_.record_length + 1);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/table/dbf_format.h"
+#include "base/table/field_names.h"
 #include "base/table/table_file.h"
 
 namespace vorna::table {
@@ -39,7 +40,7 @@ class DbfTable {
   const std::vector<FieldInfo>& fields() const { return header_.fields; }
   unsigned field_offset(std::size_t i) const { return header_.offsets[i]; }
   // Index of a field by name (ASCII case ignored), -1 when there is none.
-  int field_index(std::string_view name) const { return dbf::find_field(header_, name); }
+  int field_index(std::string_view name) const { return names_.find(name); }
   std::size_t record_length() const { return header_.record_length; }
 
   // Record count as last known.
@@ -71,6 +72,7 @@ class DbfTable {
   TableFile file_;
   bool exclusive_;
   dbf::Header header_;
+  FieldNames names_;
   std::uint32_t count_ = 0;
   std::vector<std::uint8_t> append_buf_;
 };

@@ -1,0 +1,92 @@
+// The field lookup by name against the plain scan over the descriptors that
+// it replaces: the two must agree on every name, including the odd ones a
+// foreign file may hold (a name given twice, eleven bytes, bytes above 127).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/table/dbf_format.h"
+#include "base/table/field_names.h"
+#include "base/table/tests/table_fixture.h"
+
+namespace vorna::table::testing {
+namespace {
+
+std::vector<FieldInfo> foreign_layout() {
+  std::vector<FieldInfo> f;
+  f.push_back({"WORD", 'C', 10, 0});
+  for (int i = 1; i <= 20; ++i) f.push_back({(i < 10 ? "NSENT0" : "NSENT") + std::to_string(i), 'C', 2, 0});
+  f.push_back({"NREC", 'C', 2, 0});
+  f.push_back({"A", 'N', 3, 0});
+  f.push_back({"A_1", 'N', 3, 0});
+  f.push_back({"ELEVENCHARS", 'C', 1, 0});
+  f.push_back({"WORD", 'N', 4, 0});                  // given twice: the first one answers
+  f.push_back({std::string("\x8F\xE0", 2), 'C', 1, 0});  // bytes a C-locale toupper leaves alone
+  f.push_back({std::string("\xA0", 1), 'C', 1, 0});
+  return f;
+}
+
+TEST(FieldNames, AgreesWithTheScanOnEveryName) {
+  dbf::Header h;
+  h.fields = foreign_layout();
+  const FieldNames names(h.fields);
+
+  const std::vector<std::string> cases = {
+      "WORD", "word", "WoRd", "NSENT01", "nsent07", "NSENT20", "NSENT21", "NSENT0", "NSENT011", "NREC",
+      "nrec ", " NREC", "A", "a", "A_1", "a_1", "B", "", "ELEVENCHARS", "elevenchars", "ELEVENCHARSX",
+      std::string("\x8F\xE0", 2), std::string("\xAF\xE0", 2), std::string("\xA0", 1), std::string("\x80", 1),
+      std::string("WORD\0", 5), "NSENT1"};
+  for (const auto& name : cases) EXPECT_EQ(names.find(name), dbf::find_field(h, name)) << "name \"" << name << "\"";
+  EXPECT_EQ(names.find("word"), 0);
+  EXPECT_EQ(names.find("nsent07"), 7);
+
+  // Every name of up to three bytes over an alphabet of both cases, digits,
+  // the underscore and a byte above 127: a collision or folding fault in the
+  // table shows up as a disagreement somewhere here.
+  dbf::Header small;
+  small.fields = {{"A", 'C', 1, 0}, {"AB", 'C', 1, 0}, {"B_1", 'C', 1, 0}, {"Z9", 'C', 1, 0},
+                  {"AB", 'C', 1, 0}, {std::string("\xE0", 1), 'C', 1, 0}};
+  const FieldNames few(small.fields);
+  const std::string alphabet = std::string("AaBbZz19_ ") + '\xE0';
+  std::vector<std::string> all = {""};
+  for (std::size_t from = 0, len = 1; len <= 3; ++len) {
+    const std::size_t to = all.size();
+    for (std::size_t i = from; i < to; ++i)
+      for (char c : alphabet) all.push_back(all[i] + c);
+    from = to;
+  }
+  for (const auto& name : all) ASSERT_EQ(few.find(name), dbf::find_field(small, name)) << "name \"" << name << "\"";
+}
+
+TEST(FieldNames, EmptyLayoutFindsNothing) {
+  EXPECT_EQ(FieldNames().find("WORD"), -1);
+  EXPECT_EQ(FieldNames(std::vector<FieldInfo>{}).find(""), -1);
+}
+
+// Through an opened table, as every caller meets it: lower case names read
+// and write the same fields, and an unknown name is an error naming the table.
+TEST(FieldNames, WorkspaceFieldsByAnyCase) {
+  TempFolder dir;
+  PosixEnv env;
+  create_table(env, dir / "T.DIA", word_fields());
+  Workspace ws(env, dir.path());
+  ws.open_table("T.DIA");
+  ASSERT_TRUE(ws.append_blank());
+  ws.put("word", "CAT");
+  ws.put("n", Number{42});
+  EXPECT_EQ(ws.str("WORD"), "CAT  ");
+  EXPECT_EQ(ws.num("N"), 42);
+  EXPECT_TRUE(ws.has_char_field("Word"));
+  EXPECT_FALSE(ws.has_char_field("n"));
+  EXPECT_FALSE(ws.has_char_field("WORDS"));
+  try {
+    (void)ws.str("WORDS");
+    FAIL() << "an unknown field was read";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.error(), "no field WORDS in the table");
+  }
+}
+
+}  // namespace
+}  // namespace vorna::table::testing
