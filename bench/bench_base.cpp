@@ -19,7 +19,7 @@
 #include "base/table/workspace.h"
 #include "base/weight_table.h"
 #include "text/codepage.h"
-#include "ui/port.h"
+#include "ui/quiet_port.h"
 
 namespace vorna {
 namespace {
@@ -46,22 +46,6 @@ BENCHMARK(BM_FSENTMAX)
     ->ArgsProduct({{65535, 1000000}, {0, 1}})
     ->ArgNames({"sentences", "weighted"})
     ->Unit(benchmark::kMicrosecond);
-
-class SilentPort : public ui::Port {
- public:
-  void info(std::string_view) override {}
-  void info_titled(std::string_view, std::string_view) override {}
-  void plain(std::string_view) override {}
-  bool yes_no(std::string_view) override { return true; }
-  void append_transcript(std::string_view) override {}
-  void scroll_to_end() override {}
-  void focus_transcript() override {}
-  void focus_input() override {}
-  void set_status(std::string_view) override {}
-  void cursor_wait() override {}
-  void cursor_arrow() override {}
-  void progress(long, long) override {}
-};
 
 // A random upper-case CP866 word of 3..max letters.
 std::string word(std::mt19937& rng, int max) {
@@ -132,7 +116,7 @@ void BM_REMIND(benchmark::State& state) {
   BenchBase base;
   table::Workspace ws(base.env, base.folder);
   ProgramState st;
-  SilentPort ui;
+  ui::QuietPort ui{ui::QuietPort::kYes};
   Context c{ws, st, ui, base.env};
   OPENALL(c);
   for (auto _ : state) REMIND(c);

@@ -30,7 +30,7 @@
 #include "base/table/workspace.h"
 #include "engine/engine.h"
 #include "text/codepage.h"
-#include "ui/port.h"
+#include "ui/quiet_port.h"
 
 namespace vorna {
 namespace {
@@ -39,22 +39,6 @@ using text::operator""_866;
 
 constexpr long kSentences = 60000;
 constexpr int kTurns = 200;
-
-class SilentPort final : public ui::Port {
- public:
-  void info(std::string_view) override {}
-  void info_titled(std::string_view, std::string_view) override {}
-  void plain(std::string_view) override {}
-  bool yes_no(std::string_view) override { return true; }
-  void append_transcript(std::string_view) override {}
-  void scroll_to_end() override {}
-  void focus_transcript() override {}
-  void focus_input() override {}
-  void set_status(std::string_view) override {}
-  void cursor_wait() override {}
-  void cursor_arrow() override {}
-  void progress(long, long) override {}
-};
 
 // Russian-looking words made of syllables, drawn with a Zipf-like law so that
 // some stems are in thousands of sentences (long REFC chains) and most in few.
@@ -103,7 +87,7 @@ struct Session {
   table::PosixEnv env;
   table::Workspace ws;
   ProgramState st;
-  SilentPort ui;
+  ui::QuietPort ui{ui::QuietPort::kYes};
   Context c{ws, st, ui, env};
 
   explicit Session(const std::filesystem::path& folder) : ws(env, folder) {

@@ -29,26 +29,11 @@
 #include "base/table/posix_env.h"
 #include "exchange/exchange.h"
 #include "text/codepage.h"
+#include "ui/quiet_port.h"
 
 namespace {
 
 using namespace vorna;
-
-class QuietPort final : public ui::Port {
- public:
-  void info(std::string_view) override {}
-  void info_titled(std::string_view, std::string_view) override {}
-  void plain(std::string_view) override {}
-  bool yes_no(std::string_view) override { return true; }
-  void append_transcript(std::string_view) override {}
-  void scroll_to_end() override {}
-  void focus_transcript() override {}
-  void focus_input() override {}
-  void set_status(std::string_view) override {}
-  void cursor_wait() override {}
-  void cursor_arrow() override {}
-  void progress(long, long) override {}
-};
 
 std::filesystem::path temp_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vorna-bench-XXXXXX").string();
@@ -74,7 +59,7 @@ struct Run {
   }
   table::Workspace ws;
   ProgramState st;
-  QuietPort ui;
+  ui::QuietPort ui{ui::QuietPort::kYes};
   Context c;
 };
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/table/posix_env.h"
-#include "starter/quiet_port.h"
 #include "starter/starter_base.h"
+#include "ui/quiet_port.h"
 
 namespace vorna {
 namespace {
@@ -24,7 +24,7 @@ void BM_WriteStarterBase(benchmark::State& state) {
   }
   const fs::path root = pattern;
   table::PosixEnv env;
-  QuietPort ui;
+  ui::QuietPort ui;
   const StarterContent& content = built_in_starter_content();  // built once, outside the timing
   long n = 0;
   for (auto _ : state) {

@@ -11,9 +11,9 @@
 #include "base/program_state.h"
 #include "base/table/posix_env.h"
 #include "base/table/workspace.h"
-#include "starter/quiet_port.h"
 #include "text/codepage.h"
 #include "text/window_text.h"
+#include "ui/quiet_port.h"
 
 namespace vorna {
 namespace {
@@ -190,7 +190,7 @@ class Checker {
   table::PosixEnv env_;
   table::Workspace ws_;  // never opens anything: POLFRAZ reads only the program state
   ProgramState state_;
-  QuietPort port_;
+  ui::QuietPort port_;
   Context context_;
 };
 

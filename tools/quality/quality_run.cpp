@@ -13,8 +13,8 @@
 #include "engine/engine.h"
 #include "quality/topic_measure.h"
 #include "scramble/scrambler.h"
-#include "starter/quiet_port.h"
 #include "text/codepage.h"
+#include "ui/quiet_port.h"
 
 namespace vorna::quality {
 namespace {
@@ -107,7 +107,7 @@ std::vector<ConversationResult> run_dev_set(table::Env& base_env, const fs::path
     {
       table::Workspace ws(env, folder);
       ProgramState st;
-      QuietPort ui;
+      ui::QuietPort ui;
       Context c{ws, st, ui, env};
       app::start_up(c);
       TopicMeasure measure(c);

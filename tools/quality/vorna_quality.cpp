@@ -31,9 +31,9 @@
 #include "base/table/workspace.h"
 #include "quality/dev_set.h"
 #include "quality/quality_run.h"
-#include "starter/quiet_port.h"
 #include "starter/starter_base.h"
 #include "text/codepage.h"
+#include "ui/quiet_port.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ int measure(const Options& o) {
   const fs::path pristine = work / "starter";
 
   table::PosixEnv env;
-  QuietPort quiet;
+  ui::QuietPort quiet;
   const auto start = std::chrono::steady_clock::now();
   write_starter_base(env, pristine, quiet);
   const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -8,28 +8,9 @@
 #include "base/new_base.h"
 #include "base/sentence_store.h"
 #include "text/codepage.h"
+#include "ui/quiet_port.h"
 
 namespace vorna::app::testing {
-
-namespace {
-
-// The port of fixture set-up: shows nothing and answers Yes.
-struct SilentPort final : ui::Port {
-  void info(std::string_view) override {}
-  void info_titled(std::string_view, std::string_view) override {}
-  void plain(std::string_view) override {}
-  bool yes_no(std::string_view) override { return true; }
-  void append_transcript(std::string_view) override {}
-  void scroll_to_end() override {}
-  void focus_transcript() override {}
-  void focus_input() override {}
-  void set_status(std::string_view) override {}
-  void cursor_wait() override {}
-  void cursor_arrow() override {}
-  void progress(long, long) override {}
-};
-
-}  // namespace
 
 FixedClockEnv::FixedClockEnv() {
   time.year = 2005;
@@ -61,7 +42,7 @@ TestBase::TestBase() { create_empty_base(env, dir.path()); }
 void TestBase::add_sentences(const std::vector<std::string>& bodies_cp1251) {
   table::Workspace ws(env, dir.path());
   ProgramState st;
-  SilentPort port;
+  ui::QuietPort port{ui::QuietPort::kYes};  // fixture set-up shows nothing
   Context c{ws, st, port, env};
   OPENALL(c);
   for (const std::string& body : bodies_cp1251) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "base/context.h"
 #include "base/remind.h"
@@ -17,11 +18,12 @@
 #include "engine/engine.h"
 #include "scramble/scrambler.h"
 #include "starter/open_base.h"
-#include "starter/quiet_port.h"
 #include "starter/starter_base.h"
 #include "starter/tests/starter_test_support.h"
 #include "text/codepage.h"
 #include "text/window_text.h"
+#include "ui/quiet_port.h"
+#include "ui/scripted/scripted_front_end.h"
 
 namespace vorna {
 namespace {
@@ -32,31 +34,6 @@ using starter_testing::small_sources;
 using starter_testing::TempFolder;
 using text::operator""_866;
 using text::operator""_1251;
-
-class CountingPort final : public ui::Port {
- public:
-  long progress_calls = 0, last_done = 0, last_total = 0;
-  int boxes = 0;
-  void info(std::string_view) override { ++boxes; }
-  void info_titled(std::string_view, std::string_view) override { ++boxes; }
-  void plain(std::string_view) override { ++boxes; }
-  bool yes_no(std::string_view) override {
-    ++boxes;
-    return false;
-  }
-  void append_transcript(std::string_view) override {}
-  void scroll_to_end() override {}
-  void focus_transcript() override {}
-  void focus_input() override {}
-  void set_status(std::string_view) override {}
-  void cursor_wait() override {}
-  void cursor_arrow() override {}
-  void progress(long done, long total) override {
-    ++progress_calls;
-    last_done = done;
-    last_total = total;
-  }
-};
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -84,16 +61,16 @@ void expect_every_index_sound(table::Env& env, const fs::path& folder) {
 TEST(StarterBase, WritesTablesIndexesSentencesAndCounters) {
   TempFolder dir;
   table::PosixEnv env;
-  CountingPort ui;
+  ui::ScriptedFrontEnd ui;
   const StarterContent content = parse_starter_content(small_sources());
   write_starter_base(env, dir.path(), ui, content);
 
   // Only the files of a base: the folder it was made in is gone.
   EXPECT_EQ(names_in(dir.path()), names_of_a_base());
   expect_every_index_sound(env, dir.path());
-  EXPECT_EQ(ui.boxes, 0);
-  EXPECT_EQ(ui.last_done, 3);
-  EXPECT_EQ(ui.last_total, 3);
+  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_FALSE(ui.progress_calls.empty());
+  EXPECT_EQ(ui.progress_calls.back(), std::make_pair(3L, 3L));
 
   table::Workspace ws(env, dir.path());
   register_base_key_functions(ws);
@@ -132,7 +109,7 @@ TEST(StarterBase, WritesTablesIndexesSentencesAndCounters) {
 
   // Every sentence stored as the text import stores it, in file order...
   ProgramState st;
-  CountingPort quiet;
+  ui::QuietPort quiet;
   Context c{ws, st, quiet, env};
   ws.close_all();
   open_base_for_engine(c);
@@ -158,7 +135,7 @@ TEST(StarterBase, RefusesAFolderThatHoldsABaseOrPartOfOne) {
   for (const char* present : {"CONST.DIA", "NSENT.DIA", "SENT"}) {
     TempFolder dir;
     table::PosixEnv env;
-    CountingPort ui;
+    ui::QuietPort ui;
     {
       std::FILE* f = std::fopen((dir.path() / present).c_str(), "wb");
       std::fputs("someone's data", f);
@@ -183,7 +160,7 @@ TEST(StarterBase, AFailureAnywhereLeavesNothingBehind) {
     TempFolder dir;
     table::PosixEnv posix;
     table::FaultEnv counting(posix);
-    CountingPort ui;
+    ui::QuietPort ui;
     write_starter_base(counting, dir.path(), ui, content);
     writes = counting.count(table::FaultEnv::Op::kWrite);
   }
@@ -192,7 +169,7 @@ TEST(StarterBase, AFailureAnywhereLeavesNothingBehind) {
     TempFolder dir;
     table::PosixEnv posix;
     table::FaultEnv env(posix);
-    CountingPort ui;
+    ui::QuietPort ui;
     env.fail(table::FaultEnv::Op::kWrite, nth);
     EXPECT_ANY_THROW(write_starter_base(env, dir.path(), ui, content)) << "write " << nth << " of " << writes;
     EXPECT_TRUE(names_in(dir.path()).empty()) << "write " << nth << " of " << writes;
@@ -210,7 +187,7 @@ class BuiltInStarterBase : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = new TempFolder;
     table::PosixEnv env;
-    QuietPort ui;
+    ui::QuietPort ui;
     write_starter_base(env, folder_->path(), ui);
   }
   static void TearDownTestSuite() {
@@ -252,7 +229,7 @@ TEST_F(BuiltInStarterBase, AnswersPhrasesOnTheirTopic) {
     for (const auto& e : fs::directory_iterator(folder_->path())) env.copy(e.path(), copy.path() / e.path().filename());
     table::Workspace ws(env, copy.path());
     ProgramState st;
-    QuietPort ui;
+    ui::QuietPort ui;
     Context c{ws, st, ui, env};
     open_base_for_engine(c);
     OTVETVORNA(c, opening_request());

@@ -12,10 +12,10 @@
 #include "quality/topic_measure.h"
 #include "starter/content_parser.h"
 #include "starter/open_base.h"
-#include "starter/quiet_port.h"
 #include "starter/starter_base.h"
 #include "starter/tests/starter_test_support.h"
 #include "text/codepage.h"
+#include "ui/quiet_port.h"
 
 namespace vorna::quality {
 namespace {
@@ -59,7 +59,7 @@ TEST(TopicMeasure, StemsAgreeWhenTheShorterBeginsTheLongerWithFourLettersOrMore)
 TEST(TopicMeasure, TopicIsContentStemsAndTheirTriadAssociations) {
   TempFolder dir;
   table::PosixEnv env;
-  QuietPort ui;
+  ui::QuietPort ui;
   write_starter_base(env, dir.path(), ui, parse_starter_content(small_sources()));
   table::Workspace ws(env, dir.path());
   ProgramState st;
@@ -85,7 +85,7 @@ TEST(TopicMeasure, TopicIsContentStemsAndTheirTriadAssociations) {
 TEST(QualityRun, ReportsARepeatedAnswer) {
   TempFolder dir;
   table::PosixEnv env;
-  QuietPort ui;
+  ui::QuietPort ui;
   write_starter_base(env, dir.path() / "starter", ui, parse_starter_content(small_sources()));
   const auto set = parse_dev_set("Расскажи про музыку.\nА кошки?\nЕще про музыку!\nИ снова кошки.\nПока!\n", "p.txt");
   const auto results = run_dev_set(env, dir.path() / "starter", dir.path(), set);
