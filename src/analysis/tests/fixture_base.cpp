@@ -53,6 +53,7 @@ std::string cp866(std::string_view utf8) { return text::utf8_to_cp866(utf8); }
 
 FixtureBase::FixtureBase(const FixtureRows& rows)
     : folder_(make_temp_folder()), ws_(env_, folder_), context_{ws_, state_, port_, env_} {
+  port_.default_answer = true;
   ws_.set_exclusive(true);
   ws_.set_soft_seek(true);
   ws_.register_key_function("KODERTR()", [](const table::RecordView& record) {

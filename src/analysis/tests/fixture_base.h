@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
-#include "analysis/tests/recording_port.h"
 #include "base/context.h"
 #include "base/program_state.h"
 #include "base/table/posix_env.h"
 #include "base/table/workspace.h"
+#include "ui/scripted/scripted_front_end.h"
 
 namespace vorna::testing {
 
@@ -42,14 +42,15 @@ class FixtureBase {
 
   Context& context() { return context_; }
   ProgramState& state() { return state_; }
-  RecordingPort& port() { return port_; }
+  // Records every box; answers questions from its queue, Yes once it is empty.
+  ui::ScriptedFrontEnd& port() { return port_; }
   table::Workspace& ws() { return ws_; }
 
  private:
   std::filesystem::path folder_;
   table::PosixEnv env_;
   ProgramState state_;
-  RecordingPort port_;
+  ui::ScriptedFrontEnd port_;
   table::Workspace ws_;
   Context context_;
 };

@@ -44,7 +44,7 @@ TEST(ORFOFRAZ, KnownStemsRaiseNoQuestion) {
   for (const char* phrase : phrases) {
     FixtureBase base(kKnownWords);
     EXPECT_TRUE(ORFOFRAZ(base.context(), cp866(phrase))) << phrase;
-    EXPECT_TRUE(base.port().questions.empty()) << phrase;
+    EXPECT_TRUE(base.port().questions().empty()) << phrase;
   }
 }
 
@@ -66,8 +66,8 @@ TEST(ORFOFRAZ, AsksAboutTheUnknownStemsWordForWord) {
       FixtureBase base(c.rows);
       base.port().answers = {answer};
       EXPECT_EQ(ORFOFRAZ(base.context(), cp866(c.phrase)), answer) << c.phrase;
-      ASSERT_EQ(base.port().questions.size(), 1u) << c.phrase;
-      EXPECT_EQ(base.port().questions[0], c.question) << c.phrase;
+      ASSERT_EQ(base.port().questions().size(), 1u) << c.phrase;
+      EXPECT_EQ(base.port().questions()[0], c.question) << c.phrase;
     }
   }
 }
@@ -79,7 +79,7 @@ TEST(ORFOFRAZ, NoCheckOutsideTheUsersDialogue) {
     if (variant == 1) base.state().ISAM = true;
     if (variant == 2) base.state().IDIAL = "OTEXT";
     EXPECT_TRUE(ORFOFRAZ(base.context(), cp866("ПРИВЕТ ДРУГ"))) << variant;
-    EXPECT_TRUE(base.port().questions.empty()) << variant;
+    EXPECT_TRUE(base.port().questions().empty()) << variant;
   }
 }
 
@@ -103,15 +103,15 @@ TEST(ORFOFRAZ, MoreThanFiftyUnknownStemsAreAskedInSeveralQuestions) {
     FixtureBase base;
     base.port().answers = {true, true};
     EXPECT_TRUE(ORFOFRAZ(base.context(), phrase));
-    ASSERT_EQ(base.port().questions.size(), 2u);
-    EXPECT_EQ(base.port().questions[0], head + first50 + tail);
-    EXPECT_EQ(base.port().questions[1], head + last10 + tail);
+    ASSERT_EQ(base.port().questions().size(), 2u);
+    EXPECT_EQ(base.port().questions()[0], head + first50 + tail);
+    EXPECT_EQ(base.port().questions()[1], head + last10 + tail);
   }
   {
     FixtureBase base;
     base.port().answers = {false};
     EXPECT_FALSE(ORFOFRAZ(base.context(), phrase));
-    EXPECT_EQ(base.port().questions.size(), 1u);
+    EXPECT_EQ(base.port().questions().size(), 1u);
   }
   {
     FixtureBase base;

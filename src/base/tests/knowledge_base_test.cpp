@@ -87,7 +87,7 @@ TEST(OpenAll, LoadsTheSettingsAndOpensTheIndexOrders) {
   }
   EXPECT_GE(copy->st.IFSENT, 0);
   EXPECT_TRUE(copy->st.sent_writable);
-  EXPECT_TRUE(copy->ui.infos.empty());
+  EXPECT_TRUE(copy->ui.infos().empty());
 }
 
 TEST(OpenF, AnOpenTableIsOnlySelectedAndItsLocksReleased) {
@@ -115,7 +115,7 @@ TEST(OpenAll, MissingSentIsCreated) {
   auto copy = base.opened();
   EXPECT_TRUE(base.exists("SENT"));
   EXPECT_TRUE(copy->st.sent_writable);
-  EXPECT_TRUE(copy->ui.infos.empty());
+  EXPECT_TRUE(copy->ui.infos().empty());
   EXPECT_EQ(store_sentence(copy->c, "ABC", false), 1);
   EXPECT_EQ(std::filesystem::file_size(base.file("SENT")), 3u);
 }
@@ -126,7 +126,7 @@ TEST(OpenAll, MissingSentOfABaseWithSentencesIsReported) {
   std::filesystem::remove(base.file("SENT"));
   auto copy = base.opened();
   EXPECT_TRUE(base.exists("SENT"));
-  EXPECT_EQ(copy->ui.infos.size(), 1u);
+  EXPECT_EQ(copy->ui.infos().size(), 1u);
 }
 
 // Refuses to open SENT for writing, as a read-only file or share would.
@@ -152,8 +152,8 @@ TEST(OpenAll, UnwritableSentIsReportedOnceAndLearningStops) {
   Copy copy(env, base.path());
   OPENALL(copy.c);
   EXPECT_FALSE(copy.st.sent_writable);
-  ASSERT_EQ(copy.ui.infos.size(), 1u);
-  EXPECT_NE(copy.ui.infos[0].find("SENT"), std::string::npos);
+  ASSERT_EQ(copy.ui.infos().size(), 1u);
+  EXPECT_NE(copy.ui.infos()[0].find("SENT"), std::string::npos);
   // Stored sentences still read; nothing new is appended.
   copy.ws.select("NSENT");
   copy.ws.go_to(1);
@@ -161,7 +161,7 @@ TEST(OpenAll, UnwritableSentIsReportedOnceAndLearningStops) {
   EXPECT_FALSE(store_sentence(copy.c, "A NEW SENTENCE", false));
   copy.ws.select("NSENT");
   EXPECT_EQ(copy.ws.reccount(), 1u);
-  EXPECT_EQ(copy.ui.infos.size(), 1u);
+  EXPECT_EQ(copy.ui.infos().size(), 1u);
 }
 
 TEST(IndexResetMarker, RecordsTheCountAndForcesTheRebuild) {
@@ -205,8 +205,8 @@ TEST(Retries, OpenOfATableHeldExclusively) {
   copy->ui.answers = {true, false};  // one more series, then give up
   EXPECT_FALSE(USENET(copy->c, "NSENT.DIA"));
   EXPECT_EQ(copy->ws.alias(), "");
-  ASSERT_EQ(copy->ui.questions.size(), 2u);
-  EXPECT_EQ(copy->ui.questions[0],
+  ASSERT_EQ(copy->ui.questions().size(), 2u);
+  EXPECT_EQ(copy->ui.questions()[0],
             "ФАЙЛ NSENT.DIA ЗАНЯТ ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ.КОД:0.ПОПРОБОВАТЬ СНОВА "_1251);
 
   // OPENF still answers true and leaves the area empty.
@@ -217,7 +217,7 @@ TEST(Retries, OpenOfATableHeldExclusively) {
 
   holder.close_all();
   EXPECT_TRUE(USENET(copy->c, "NSENT.DIA"));
-  EXPECT_EQ(copy->ui.questions.size(), 3u);
+  EXPECT_EQ(copy->ui.questions().size(), 3u);
 }
 
 TEST(Retries, RecordLockRefusedReleasesOurOtherLocks) {
@@ -236,8 +236,8 @@ TEST(Retries, RecordLockRefusedReleasesOurOtherLocks) {
   copy->ws.go_to(1);
   copy->ui.answers = {false};
   EXPECT_FALSE(RLOCK_WAIT(copy->c));
-  ASSERT_EQ(copy->ui.questions.size(), 1u);
-  EXPECT_EQ(copy->ui.questions[0],
+  ASSERT_EQ(copy->ui.questions().size(), 1u);
+  EXPECT_EQ(copy->ui.questions()[0],
             "ЗАПИСЬ ФАЙЛА NSENT ЗАНЯТА ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ.КОД:0.ПОПРОБОВАТЬ СНОВА RLOCK?"_1251);
   other.go_to(2);
   EXPECT_TRUE(other.rlock());  // our lock on record 2 went with the refusal
@@ -256,19 +256,17 @@ TEST(Retries, AppendRefusedThenGranted) {
 
   copy->ui.answers = {false};
   EXPECT_FALSE(APPEND_BLA(copy->c));
-  ASSERT_EQ(copy->ui.questions.size(), 1u);
-  EXPECT_EQ(copy->ui.questions[0],
+  ASSERT_EQ(copy->ui.questions().size(), 1u);
+  EXPECT_EQ(copy->ui.questions()[0],
             "ФАЙЛ NSENT ЗАНЯТ ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ.КОД:0.ПОПРОБОВАТЬ СНОВА APPEND BLANK?"_1251);
   EXPECT_EQ(copy->ws.reccount(), 1u);
   EXPECT_EQ(copy->ws.recno(), 1u);
 
   // The other copy lets go while the question is open; Yes then succeeds.
-  copy->ui.on_question = [&](std::string_view) {
-    file->unlock(table::lock_layout::record_byte(2), 1);
-    return true;
-  };
+  copy->ui.default_answer = true;
+  copy->ui.during_modal = [&] { file->unlock(table::lock_layout::record_byte(2), 1); };
   EXPECT_TRUE(APPEND_BLA(copy->c));
-  EXPECT_EQ(copy->ui.questions.size(), 2u);
+  EXPECT_EQ(copy->ui.questions().size(), 2u);
   EXPECT_EQ(copy->ws.recno(), 2u);
   EXPECT_EQ(copy->ws.reccount(), 2u);
 }
@@ -281,7 +279,7 @@ TEST(Retries, ExclusiveModeNeverAsks) {
   copy->ws.go_to(1);
   EXPECT_TRUE(RLOCK_WAIT(copy->c));
   EXPECT_TRUE(APPEND_BLA(copy->c));
-  EXPECT_TRUE(copy->ui.questions.empty());
+  EXPECT_TRUE(copy->ui.questions().empty());
 }
 
 }  // namespace

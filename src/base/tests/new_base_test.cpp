@@ -42,7 +42,7 @@ TEST(NewBase, EveryTableWithItsFieldsAndEveryIndex) {
   auto copy = base.opened();
   EXPECT_TRUE(copy->st.IESTIND);
   EXPECT_TRUE(copy->st.IRAZRSAM);
-  EXPECT_TRUE(copy->ui.infos.empty());
+  EXPECT_TRUE(copy->ui.infos().empty());
 }
 
 TEST(NewBase, SettingsRecordHoldsTheDefaults) {

@@ -87,7 +87,8 @@ TEST(Rebuild, MissingIndexLeadsToTheRebuild) {
       EXPECT_EQ(copy->ws.order(), 1) << t;
     }
     EXPECT_EQ(copy->ws.num_of("CONST", "LASTSENT"), 1234);
-    EXPECT_EQ(copy->ui.progress_done, copy->ui.progress_total);
+    ASSERT_FALSE(copy->ui.progress_calls.empty());
+    EXPECT_EQ(copy->ui.progress_calls.back().first, copy->ui.progress_calls.back().second);
 
     // The plain word B finds its triad through the second order.
     copy->ws.select("TRIAD");
@@ -128,7 +129,7 @@ TEST(Rebuild, DeclinedSettingsLockKeepsLastSentButNotTheOldIndexes) {
   ASSERT_TRUE(other.rlock());
   copy->ui.answers = {false};
   REMIND(copy->c);
-  EXPECT_EQ(copy->ui.questions.size(), 1u);
+  EXPECT_EQ(copy->ui.questions().size(), 1u);
   EXPECT_EQ(copy->ws.num_of("CONST", "LASTSENT"), 7);
   for (const char* f : kAllIndexes) {
     if (std::string_view(f) != "SAMOOBW.NTX") {

@@ -71,7 +71,7 @@ TEST_F(StoredBodies, BodiesRunFromThePreviousEndOffset) {
   EXPECT_EQ(read(3), "Z");
   // The phantom record: one byte at the end offset of the last body.
   EXPECT_EQ(read(4), "Z");
-  EXPECT_TRUE(copy->ui.titled.empty());
+  EXPECT_TRUE(copy->ui.infos().empty());
 }
 
 TEST_F(StoredBodies, UnpositionedNumberShowsTheBoxAndRestoresTheTable) {
@@ -80,10 +80,11 @@ TEST_F(StoredBodies, UnpositionedNumberShowsTheBoxAndRestoresTheTable) {
   copy->ws.select("PARW");
   EXPECT_EQ(RSENT(copy->c, 2, copy->st.IFSENT), std::string(15, 'B'));
   EXPECT_EQ(RSENT(copy->c, 7, copy->st.IFSENT), "Z");
-  ASSERT_EQ(copy->ui.titled.size(), 2u);
-  EXPECT_EQ(copy->ui.titled[0].first, "ФРАЗЫ С НОМЕРОМ"_1251);
-  EXPECT_EQ(copy->ui.titled[0].second, "2");
-  EXPECT_EQ(copy->ui.titled[1].second, "7");
+  const auto boxes = copy->ui.boxes_of(ui::ScriptedFrontEnd::BoxKind::kInfo);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "ФРАЗЫ С НОМЕРОМ"_1251);
+  EXPECT_EQ(boxes[0].title, "2");
+  EXPECT_EQ(boxes[1].title, "7");
   EXPECT_EQ(copy->ws.alias(), "PARW");
   copy->ws.select("NSENT");
   EXPECT_EQ(copy->ws.recno(), 1u);
@@ -264,7 +265,7 @@ TEST(SentenceStore, RefusedAppendStoresNothing) {
   auto file = base.env.open(base.file("NSENT.DIA"), table::OpenMode::kReadWrite);
   ASSERT_TRUE(file->lock(table::lock_layout::record_byte(1), 1, table::LockKind::kWrite, false));
   EXPECT_FALSE(store_sentence(copy->c, "A SENTENCE OF SOME LENGTH", false));
-  EXPECT_EQ(copy->ui.questions.size(), 1u);
+  EXPECT_EQ(copy->ui.questions().size(), 1u);
   copy->ws.select("NSENT");
   EXPECT_EQ(copy->ws.reccount(), 0u);
   EXPECT_TRUE(copy->st.sent_writable);

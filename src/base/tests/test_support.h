@@ -1,14 +1,12 @@
-// Helpers shared by the knowledge-base tests: a scripted ui port that records
-// what it was shown, a temporary folder, and a fresh base opened the way
-// start-up opens it.
+// Helpers shared by the knowledge-base tests: a temporary folder, and a fresh
+// base opened the way start-up opens it by copies whose scripted front end
+// records what they were shown.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,49 +21,12 @@
 #include "base/table/posix_env.h"
 #include "base/table/workspace.h"
 #include "text/codepage.h"
-#include "ui/port.h"
+#include "ui/scripted/scripted_front_end.h"
 
 namespace vorna::testing {
 
 using text::operator""_866;
 using text::operator""_1251;
-
-// Records every box; answers yes/no questions from `answers` (No when it runs
-// out), or through `on_question` when that is set.
-class ScriptedPort : public ui::Port {
- public:
-  std::vector<std::string> infos;
-  std::vector<std::pair<std::string, std::string>> titled;
-  std::vector<std::string> questions;
-  std::deque<bool> answers;
-  std::function<bool(std::string_view)> on_question;
-  long progress_done = 0, progress_total = 0;
-
-  void info(std::string_view text) override { infos.emplace_back(text); }
-  void info_titled(std::string_view text, std::string_view title) override {
-    titled.emplace_back(text, title);
-  }
-  void plain(std::string_view text) override { infos.emplace_back(text); }
-  bool yes_no(std::string_view question) override {
-    questions.emplace_back(question);
-    if (on_question) return on_question(question);
-    if (answers.empty()) return false;
-    const bool a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  void append_transcript(std::string_view) override {}
-  void scroll_to_end() override {}
-  void focus_transcript() override {}
-  void focus_input() override {}
-  void set_status(std::string_view) override {}
-  void cursor_wait() override {}
-  void cursor_arrow() override {}
-  void progress(long done, long total) override {
-    progress_done = done;
-    progress_total = total;
-  }
-};
 
 class TempDir {
  public:
@@ -93,7 +54,7 @@ struct Copy {
   table::Env& env;
   table::Workspace ws;
   ProgramState st;
-  ScriptedPort ui;
+  ui::ScriptedFrontEnd ui;  // answers No once its queue is empty
   Context c;
 };
 

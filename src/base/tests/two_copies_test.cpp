@@ -98,11 +98,11 @@ TEST(TwoProcesses, RetriesAgainstAHeldLock) {
 
     auto copy = base.copy();
     bool released = false;
-    copy->ui.on_question = [&](std::string_view) {
-      if (!rc.answer_yes) return false;
+    copy->ui.default_answer = rc.answer_yes;
+    copy->ui.during_modal = [&] {
+      if (!rc.answer_yes) return;
       to_child.send('R');
       released = to_test.receive() == 'F';
-      return true;
     };
     bool result = false;
     if (rc.holds == Holds::kRecordLock) {
@@ -114,7 +114,7 @@ TEST(TwoProcesses, RetriesAgainstAHeldLock) {
       result = USENET(copy->c, "NSENT.DIA");
     }
     EXPECT_EQ(result, rc.answer_yes);
-    EXPECT_EQ(copy->ui.questions.size(), 1u);  // one series of ten, one question
+    EXPECT_EQ(copy->ui.questions().size(), 1u);  // one series of ten, one question
     if (rc.answer_yes) {
       EXPECT_TRUE(released);
     } else {
@@ -143,7 +143,7 @@ TEST(TwoProcesses, LearningAtTheSameTimeNeverOverlapsBodies) {
     children[k] = spawn([&, k] {
       table::PosixEnv env;
       Copy copy(env, base.path());
-      copy.ui.on_question = [](std::string_view) { return true; };
+      copy.ui.default_answer = true;
       OPENALL(copy.c);
       if (start[k].receive() != 'G') return 2;
       for (int i = 0; i < kPerCopy; ++i) {

@@ -3,7 +3,6 @@
 // the user would see and answers questions from a script.
 #pragma once
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,7 +14,7 @@
 #include "base/table/env.h"
 #include "base/table/posix_env.h"
 #include "base/table/workspace.h"
-#include "ui/port.h"
+#include "ui/scripted/scripted_front_end.h"
 
 namespace vorna::engine_test {
 
@@ -41,34 +40,6 @@ class FixedClockEnv final : public table::Env {
   table::LocalTime time_;
 };
 
-class RecordingPort final : public ui::Port {
- public:
-  std::vector<std::string> infos;      // CP1251
-  std::vector<std::string> questions;  // CP1251
-  std::deque<bool> answers;            // yes/no answers to give; "No" when none is left
-  std::string transcript;
-  int wait_cursors = 0, arrow_cursors = 0;
-
-  void info(std::string_view t) override { infos.emplace_back(t); }
-  void info_titled(std::string_view t, std::string_view) override { infos.emplace_back(t); }
-  void plain(std::string_view t) override { infos.emplace_back(t); }
-  bool yes_no(std::string_view q) override {
-    questions.emplace_back(q);
-    if (answers.empty()) return false;
-    const bool a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  void append_transcript(std::string_view t) override { transcript += t; }
-  void scroll_to_end() override {}
-  void focus_transcript() override {}
-  void focus_input() override {}
-  void set_status(std::string_view) override {}
-  void cursor_wait() override { ++wait_cursors; }
-  void cursor_arrow() override { ++arrow_cursors; }
-  void progress(long, long) override {}
-};
-
 // One record to add to a table of the base: field name -> value (CP866 text
 // for character fields, decimal digits for numeric ones).
 using Row = std::vector<std::pair<std::string, std::string>>;
@@ -85,7 +56,7 @@ class TestBase {
   table::Workspace& ws() { return *ws_; }
   ProgramState& st() { return st_; }
   FixedClockEnv& clock() { return clock_; }
-  RecordingPort& ui() { return ui_; }
+  ui::ScriptedFrontEnd& ui() { return ui_; }  // answers No once its queue is empty
   const std::filesystem::path& folder() const { return folder_; }
 
   void add_row(std::string_view table, const Row& row);
@@ -109,7 +80,7 @@ class TestBase {
   std::filesystem::path folder_;
   table::PosixEnv files_;
   FixedClockEnv clock_{files_};
-  RecordingPort ui_;
+  ui::ScriptedFrontEnd ui_;
   ProgramState st_;
   std::unique_ptr<table::Workspace> ws_;
   std::unique_ptr<Context> context_;

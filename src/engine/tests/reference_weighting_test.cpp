@@ -203,7 +203,7 @@ TEST(ReferenceLocksTest, RefusedLocksLeaveTheListWhole) {
   ASSERT_TRUE(other.rlock());
 
   EXPECT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 2));
-  EXPECT_EQ(b.ui().questions.size(), 2u);  // the slot, then the link
+  EXPECT_EQ(b.ui().questions().size(), 2u);  // the slot, then the link
   ws.select("REF");
   ws.go_to(1);
   EXPECT_EQ(slots(ws, 2), std::vector<long>{1});

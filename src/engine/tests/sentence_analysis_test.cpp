@@ -53,12 +53,12 @@ TEST_F(DifsentTest, LearningDecisionByLengthModeAndDirection) {
   };
   for (const auto& k : cases) {
     const long before = b.sentence_count();
-    b.ui().infos.clear();
+    b.ui().boxes.clear();
     b.st().IDIAL = cp(k.mode);
     const AnalysisState a = analyse(k.phrase, k.own);
     EXPECT_EQ(b.sentence_count() - before, k.stored ? 1 : 0) << k.name;
     EXPECT_EQ(a.LASTSENT, k.stored ? b.sentence_count() : 0) << k.name;
-    EXPECT_EQ(b.ui().infos.size(), k.warned ? 1u : 0u) << k.name;
+    EXPECT_EQ(b.ui().infos().size(), k.warned ? 1u : 0u) << k.name;
     if (k.stored) {
       EXPECT_EQ(b.body_utf8(a.LASTSENT), k.phrase) << k.name;
     }

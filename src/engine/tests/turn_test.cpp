@@ -84,7 +84,7 @@ TEST(AnswerLockTest, RefusedLockLeavesTheUseCount) {
   other.go_to(1);
   ASSERT_TRUE(other.rlock());
   EXPECT_EQ(utf8(OTVET(b.c())), "ДОБРЫЙ ДЕНЬ.");
-  EXPECT_EQ(b.ui().questions.size(), 1u);
+  EXPECT_EQ(b.ui().questions().size(), 1u);
   EXPECT_EQ(b.KOLISP(1), 0);
   EXPECT_EQ(b.st().weights.FSENTR(1), WeightTable::kExcluded);
 }

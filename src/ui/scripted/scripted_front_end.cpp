@@ -22,6 +22,16 @@ std::vector<ScriptedFrontEnd::Box> ScriptedFrontEnd::boxes_of(BoxKind kind) cons
   return out;
 }
 
+std::vector<std::string> ScriptedFrontEnd::texts_of(BoxKind kind) const {
+  std::vector<std::string> out;
+  for (const Box& b : boxes)
+    if (b.kind == kind) out.push_back(b.text);
+  return out;
+}
+
+std::vector<std::string> ScriptedFrontEnd::questions() const { return texts_of(BoxKind::kQuestion); }
+std::vector<std::string> ScriptedFrontEnd::infos() const { return texts_of(BoxKind::kInfo); }
+
 void ScriptedFrontEnd::info(std::string_view text) {
   boxes.push_back({BoxKind::kInfo, std::string(text), {}, false});
   modal();

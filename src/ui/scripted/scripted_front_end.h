@@ -56,6 +56,7 @@ class ScriptedFrontEnd final : public FrontEnd, public Port {
   std::string status;
   std::vector<std::string> status_history;
   bool wait_cursor = false;
+  int wait_cursors = 0, arrow_cursors = 0;  // how often each cursor was set
   int scrolls = 0;
   enum class Focus { kNone, kInput, kTranscript } focus = Focus::kNone;
   std::vector<std::pair<long, long>> progress_calls;
@@ -66,6 +67,10 @@ class ScriptedFrontEnd final : public FrontEnd, public Port {
   void type(ConversationEvents& events, std::string_view phrase);
   // Boxes of one kind, in order.
   std::vector<Box> boxes_of(BoxKind kind) const;
+  // The texts of the questions asked, and of the information boxes shown
+  // (titled or not), in order.
+  std::vector<std::string> questions() const;
+  std::vector<std::string> infos() const;
 
   // Port
   void info(std::string_view text) override;
@@ -77,8 +82,14 @@ class ScriptedFrontEnd final : public FrontEnd, public Port {
   void focus_transcript() override { focus = Focus::kTranscript; }
   void focus_input() override { focus = Focus::kInput; }
   void set_status(std::string_view text) override;
-  void cursor_wait() override { wait_cursor = true; }
-  void cursor_arrow() override { wait_cursor = false; }
+  void cursor_wait() override {
+    wait_cursor = true;
+    ++wait_cursors;
+  }
+  void cursor_arrow() override {
+    wait_cursor = false;
+    ++arrow_cursors;
+  }
   void progress(long done, long total) override { progress_calls.emplace_back(done, total); }
 
   // FrontEnd: the pane starts with `initial_transcript`; the script is played
@@ -90,6 +101,7 @@ class ScriptedFrontEnd final : public FrontEnd, public Port {
 
  private:
   void modal();
+  std::vector<std::string> texts_of(BoxKind kind) const;
 };
 
 }  // namespace vorna::ui
