@@ -35,4 +35,9 @@ const CueWords& cue_words() {
   return words;
 }
 
+bool in_import_mode(const ProgramState& st) {
+  const auto& w = cue_words();
+  return text::begins_with(st.IDIAL, w.obaz) || text::begins_with(st.IDIAL, w.otext);
+}
+
 }  // namespace vorna::engine_detail

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+
 namespace vorna::engine_detail {
 
 struct CueWords {
@@ -20,5 +22,9 @@ struct CueWords {
 
 // The one immutable set, built on first use.
 const CueWords& cue_words();
+
+// An import is running (IDIAL begins with "OBAZ" or "OTEXT"): phrases are
+// learned without the conversation's ending step, and no weight is used.
+bool in_import_mode(const ProgramState& st);
 
 }  // namespace vorna::engine_detail

@@ -99,8 +99,14 @@ bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW) {
   return false;
 }
 
-bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
-           int KOLF) {
+namespace {
+
+// The scan of PREF2 over REF. With `weigh` false it adds no weight and walks
+// no REFC chain, and so moves REF exactly as the weighting would: the same
+// seeks, the same SRAVSL tests, the same stop at the first list that ends in
+// REF. Where the scan leaves REF is what DOBREF looks at first.
+void scan_references(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
+                     int KOLF, bool weigh) {
   auto& ws = c.ws;
   const int top = std::min<int>(LMAX, static_cast<int>(PPARW.size()));
   for (int I = top; I >= LMIN && I >= 1; --I) {
@@ -112,38 +118,60 @@ bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN,
       const std::string word(text::trim_right_spaces(ws.str("WORD")));
       const int wl = static_cast<int>(word.size());
       if (SRAVSL(c, word, wl, wl, PARW, LMIN, I) <= 0) break;
-      FZAPVES(c, a, 1, I);
-      FZAPVES(c, a, 2, I);
+      if (weigh) {
+        FZAPVES(c, a, 1, I);
+        FZAPVES(c, a, 2, I);
+      }
       found = true;
       // A list that ends in REF ends the whole search for this stem: neither
       // the REF words after it nor shorter prefixes are weighted. Only lists
       // with a continuation let the scan go on to the next REF word.
       const std::string NREC = ws.str("NREC");
-      if (is_empty(NREC)) return true;
+      if (is_empty(NREC)) return;
 
-      ws.select("REFC");
-      ChainGuard guard(ws, PARW);
-      long next = NUMNSENT(NREC);
-      while (true) {
-        guard.step(next);
-        ws.go_to(next);
-        for (int k = 1; k <= KOLF; ++k)
-          if (FZAPVES(c, a, k, I)) break;
-        const std::string link = ws.str("NREC");
-        if (is_empty(link)) break;
-        next = NUMNSENT(link);
+      if (weigh) {
+        ws.select("REFC");
+        ChainGuard guard(ws, PARW);
+        long next = NUMNSENT(NREC);
+        while (true) {
+          guard.step(next);
+          ws.go_to(next);
+          for (int k = 1; k <= KOLF; ++k)
+            if (FZAPVES(c, a, k, I)) break;
+          const std::string link = ws.str("NREC");
+          if (is_empty(link)) break;
+          next = NUMNSENT(link);
+        }
+        ws.select("REF");
       }
-      ws.select("REF");
       ws.skip(1);
     }
     if (found && !c.st.IDOB) break;
   }
+}
+
+}  // namespace
+
+bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
+           int KOLF) {
+  scan_references(c, a, PPARW, LMIN, LMAX, KOLF, true);
   return true;
 }
 
 bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
            bool ITYP) {
-  PREF2(c, a, PARW, LMIN, LMAX, c.st.KOLF);
+  // An import ends the program and the weight table is never saved, so the
+  // weights an import would add are never read; walking every chain of every
+  // stem for them made an import slow down as its lists grew. What the
+  // weighting leaves behind that does matter is REF's position: DOBREF takes
+  // the record it stands on when the word is the stem's own, and with the
+  // same word listed twice (two copies learning one new word at once) that
+  // can be another record than its seek would find. The scan without weights
+  // leaves REF where the weighting would, so the references come out the same.
+  if (engine_detail::in_import_mode(c.st))
+    scan_references(c, a, PARW, LMIN, LMAX, c.st.KOLF, false);
+  else
+    PREF2(c, a, PARW, LMIN, LMAX, c.st.KOLF);
   if (c.st.IDOB && ITYP && a.IOTV == cue_words().vx && a.LASTSENT > 0 && LMIN > 0)
     DOBREF(c, PARW.substr(0, std::min<std::size_t>(LMIN, PARW.size())), a.LASTSENT);
   return true;

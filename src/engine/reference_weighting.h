@@ -54,6 +54,8 @@ bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN,
 
 // PREF2, then, for a whole word of a learned user or imported phrase that was
 // stored (a.LASTSENT > 0), DOBREF of its first LMIN characters. Always true.
+// In the import modes (IDIAL "OBAZ", "OTEXT") no weight is added: REF is only
+// moved as PREF2 would move it, so DOBREF records exactly the same references.
 bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
            bool ITYP);
 

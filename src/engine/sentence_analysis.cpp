@@ -18,12 +18,8 @@ namespace vorna {
 namespace {
 
 using engine_detail::cue_words;
+using engine_detail::in_import_mode;
 using text::operator""_1251;
-
-bool in_import_mode(const ProgramState& st) {
-  const auto& w = cue_words();
-  return text::begins_with(st.IDIAL, w.obaz) || text::begins_with(st.IDIAL, w.otext);
-}
 
 // A phrase counts as masculine first person when the piece right before a word
 // is exactly "Я" and that word's ending class is a verb ("ГЛ") of masculine

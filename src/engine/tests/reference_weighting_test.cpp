@@ -128,15 +128,35 @@ TEST_F(ReferenceListTest, GrowsIntoChainAndWeightsEveryMemberLater) {
 TEST_F(ReferenceListTest, SentencesLearnedThisRunAreNotWeighted) {
   b.learn("КНИГА");
   b.begin_run();  // LASTNAC = 1
-  b.st().IDIAL = "OTEXT";
-  b.st().SENTINMAL = cp("КНИГА");
+  const std::string phrase = cp("КНИГА НА СТОЛЕ");  // long enough to be learned in conversation
+  b.st().SENTINMAL = phrase;
   AnalysisState a;
-  DIFSENT(b.c(), cp("КНИГА"), "ВХ"_866, &a);
+  DIFSENT(b.c(), phrase, "ВХ"_866, &a);
   EXPECT_EQ(a.LASTSENT, 2);
   EXPECT_EQ(b.st().weights.entries(), 1);  // sentence 2 has no entry: nothing to corrupt
   EXPECT_GT(b.st().weights.FSENTR(1), 0);
   go_ref("КНИГ");
   EXPECT_EQ(slots(ws, 2), (std::vector<long>{1, 2}));
+}
+
+// An import weighs nothing (its weights would never be read) and still
+// records the new sentence in the stem's list.
+TEST_F(ReferenceListTest, ImportsRecordReferencesWithoutWeighting) {
+  b.learn("КНИГА");
+  b.begin_run();  // LASTNAC = 1
+  for (const char* mode : {"OTEXT", "OBAZ"}) {
+    b.st().IDIAL = mode;
+    b.st().SENTINMAL = cp("КНИГА");
+    AnalysisState a;
+    DIFSENT(b.c(), cp("КНИГА"), "ВХ"_866, &a);
+    EXPECT_GT(a.LASTSENT, 1) << mode;
+    EXPECT_EQ(b.st().weights.FSENTR(1), 0) << mode;
+  }
+  go_ref("КНИГ");
+  EXPECT_EQ(slots(ws, 2), (std::vector<long>{1, 2}));
+  ws.select("REFC");
+  ws.go_to(1);
+  EXPECT_EQ(slots(ws, b.st().KOLF), std::vector<long>{3});
 }
 
 TEST_F(ReferenceListTest, UnpackableSentenceNumbersGetNoReference) {
@@ -268,7 +288,7 @@ TEST_F(ReferenceListTest, SentenceReachedByTwoStemsGainsFromEach) {
   const long one = b.learn("ЗЕЛЕНЫЙ ЦВЕТОК");
   b.begin_run();
   b.st().SENTINMAL = cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ");
-  b.st().IDIAL = "OTEXT";  // no ending bonuses: both words weigh the same
+  // The test base has no endings, so both words weigh the same.
   DIFSENT(b.c(), cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ"), "ВХ"_866);
   EXPECT_GT(b.st().weights.FSENTR(one), 0);
   EXPECT_GT(b.st().weights.FSENTR(both), b.st().weights.FSENTR(one));
