@@ -1,7 +1,6 @@
 // Knowledge-base benchmarks: the maximum search over the weight table (once
 // per answer) and the index rebuild of a base of 60,000 sentences.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "base/schema.h"
 #include "base/sentence_store.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "base/weight_table.h"
 #include "text/codepage.h"
@@ -57,12 +57,11 @@ std::string word(std::mt19937& rng, int max) {
 // A synthetic base: 60,000 sentences, 20,000 reference words with chains of
 // continuation records, and word tables of a realistic size.
 struct BenchBase {
-  std::filesystem::path folder;
+  table::testing::TempFolder dir;
+  const std::filesystem::path folder = dir.path();
   table::PosixEnv env;
 
   BenchBase() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorna-bench-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
     create_empty_base(env, folder);
     {
       table::Workspace ws(env, folder);
@@ -105,10 +104,6 @@ struct BenchBase {
     fill("OKON.DIA", 400, [&](long) { ws.put("OK", word(rng, 5)); });
     fill("OMON.DIA", 300, [&](long) { ws.put("WORD", word(rng, 10)); });
     fill("PRIST.DIA", 100, [&](long) { ws.put("PRIST", word(rng, 6)); });
-  }
-  ~BenchBase() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
   }
 };
 

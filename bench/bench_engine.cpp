@@ -8,7 +8,6 @@
 // process (resident now, and its peak, which includes building the base when
 // this run had to build it).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include "base/program_state.h"
 #include "base/remind.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "engine/engine.h"
 #include "text/codepage.h"
@@ -142,12 +142,8 @@ double status_megabytes(const char* key) {
 
 void BM_Turn(benchmark::State& state) {
   const std::filesystem::path source = cached_base();
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorna-bench-turn-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    state.SkipWithError("cannot make a temporary folder");
-    return;
-  }
-  const std::filesystem::path folder = std::filesystem::path(pattern) / "base";
+  const table::testing::TempFolder dir;
+  const std::filesystem::path folder = dir / "base";
   std::filesystem::copy(source, folder, std::filesystem::copy_options::recursive);
 
   std::vector<double> ms;
@@ -175,7 +171,6 @@ void BM_Turn(benchmark::State& state) {
   state.counters["max_ms"] = ms.back();
   state.counters["rss_MB"] = status_megabytes("VmRSS:");
   state.counters["peak_rss_MB"] = status_megabytes("VmHWM:");
-  std::filesystem::remove_all(std::filesystem::path(pattern));
 }
 BENCHMARK(BM_Turn)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,6 @@
 //   Export/10000: PZIP of 10,000 new sentences (the archive written and the
 //     mark moved); sentences_per_s is the export rate.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "base/schema.h"
 #include "base/sentence_store.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "exchange/exchange.h"
 #include "text/codepage.h"
 #include "ui/quiet_port.h"
@@ -35,11 +35,7 @@ namespace {
 
 using namespace vorna;
 
-std::filesystem::path temp_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorna-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  return std::filesystem::path(pattern) / "base";
-}
+using table::testing::TempFolder;
 
 // A conversation run on a base folder, opened as start-up opens it.
 struct Run {
@@ -125,17 +121,17 @@ void TextImport(benchmark::State& state) {
   table::PosixEnv env;
   for (auto _ : state) {
     state.PauseTiming();
-    const auto folder = temp_folder();
-    create_empty_base(env, folder);
-    std::ofstream(folder / "FRAZ.TXT", std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-    auto run = std::make_unique<Run>(env, folder);
-    state.ResumeTiming();
+    {
+      TempFolder folder;
+      create_empty_base(env, folder.path());
+      std::ofstream(folder / "FRAZ.TXT", std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+      Run run(env, folder.path());
+      state.ResumeTiming();
 
-    if (OBEDT(run->c) != ExchangeOutcome::EndProgram) state.SkipWithError("the import did not finish");
+      if (OBEDT(run.c) != ExchangeOutcome::EndProgram) state.SkipWithError("the import did not finish");
 
-    state.PauseTiming();
-    run.reset();
-    std::filesystem::remove_all(folder.parent_path());
+      state.PauseTiming();
+    }  // the run closes the base, then its folder goes
     state.ResumeTiming();
   }
   state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
@@ -146,7 +142,8 @@ BENCHMARK(TextImport)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kSe
 void Export(benchmark::State& state) {
   const long sentences = state.range(0);
   table::PosixEnv env;
-  const auto folder = temp_folder();
+  const TempFolder dir;
+  const std::filesystem::path& folder = dir.path();
   create_empty_base(env, folder);
   {
     Run run(env, folder);
@@ -176,7 +173,6 @@ void Export(benchmark::State& state) {
   state.counters["sentences_per_s"] =
       benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["archive_KB"] = static_cast<double>(std::filesystem::file_size(folder / "SENDME.ZIP")) / 1024.0;
-  std::filesystem::remove_all(folder.parent_path());
 }
 BENCHMARK(Export)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,12 +2,12 @@
 // every table filled and indexed, every sentence learned through the text
 // import. The whole of it should take well under 2 seconds.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "starter/starter_base.h"
 #include "ui/quiet_port.h"
 
@@ -17,12 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_WriteStarterBase(benchmark::State& state) {
-  std::string pattern = (fs::temp_directory_path() / "vorna-bench-starter-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    state.SkipWithError("cannot make a temporary folder");
-    return;
-  }
-  const fs::path root = pattern;
+  const table::testing::TempFolder root;
   table::PosixEnv env;
   ui::QuietPort ui;
   const StarterContent& content = built_in_starter_content();  // built once, outside the timing
@@ -34,7 +29,6 @@ void BM_WriteStarterBase(benchmark::State& state) {
     fs::remove_all(folder);
     state.ResumeTiming();
   }
-  fs::remove_all(root);
   state.SetLabel(std::to_string(content.sentences.size()) + " sentences, " +
                  std::to_string(content.triads.size()) + " triads");
 }

@@ -9,16 +9,15 @@
 //
 // Files live in a fresh folder under $TMPDIR (or /tmp).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/table/create_table.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 
 namespace {
@@ -27,23 +26,6 @@ using vorna::table::Workspace;
 
 constexpr int kRecords = 100'000;
 constexpr unsigned kKeyWidth = 20;
-
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorna-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::vector<std::string> random_keys(int n) {
   std::mt19937 rng(12345);
@@ -59,10 +41,18 @@ const std::vector<std::string>& keys() {
   return k;
 }
 
-void new_table(Workspace& ws) {
-  vorna::table::create_table(ws.env(), ws.path_of("BENCH.DIA"), {{"KEY", 'C', kKeyWidth, 0}});
-  ws.open_table("BENCH.DIA");
-}
+// An empty table BENCH.DIA in a fresh folder, open in the sharing mode that
+// the benchmark's argument names (1: exclusive, 0: shared).
+struct BenchTable {
+  explicit BenchTable(const benchmark::State& state) : ws(env, dir.path()) {
+    ws.set_exclusive(state.range(0) != 0);
+    vorna::table::create_table(env, ws.path_of("BENCH.DIA"), {{"KEY", 'C', kKeyWidth, 0}});
+    ws.open_table("BENCH.DIA");
+  }
+  vorna::table::testing::TempFolder dir;
+  vorna::table::PosixEnv env;
+  Workspace ws;
+};
 
 void fill(Workspace& ws) {
   for (const auto& k : keys()) {
@@ -73,12 +63,8 @@ void fill(Workspace& ws) {
 }
 
 void Append(benchmark::State& state) {
-  const bool exclusive = state.range(0) != 0;
-  Folder dir;
-  vorna::table::PosixEnv env;
-  Workspace ws(env, dir.path());
-  ws.set_exclusive(exclusive);
-  new_table(ws);
+  BenchTable t(state);
+  Workspace& ws = t.ws;
   ws.create_index("BENCH.NTX", "KEY");
   std::size_t i = 0;
   for (auto _ : state) {
@@ -89,12 +75,8 @@ void Append(benchmark::State& state) {
 }
 
 void Seek(benchmark::State& state) {
-  const bool exclusive = state.range(0) != 0;
-  Folder dir;
-  vorna::table::PosixEnv env;
-  Workspace ws(env, dir.path());
-  ws.set_exclusive(exclusive);
-  new_table(ws);
+  BenchTable t(state);
+  Workspace& ws = t.ws;
   fill(ws);
   ws.create_index("BENCH.NTX", "KEY");
   std::size_t i = 0;
@@ -105,12 +87,8 @@ void Seek(benchmark::State& state) {
 }
 
 void CreateIndex(benchmark::State& state) {
-  const bool exclusive = state.range(0) != 0;
-  Folder dir;
-  vorna::table::PosixEnv env;
-  Workspace ws(env, dir.path());
-  ws.set_exclusive(exclusive);
-  new_table(ws);
+  BenchTable t(state);
+  Workspace& ws = t.ws;
   fill(ws);
   for (auto _ : state) ws.create_index("BENCH.NTX", "KEY");
   state.counters["per_record"] = benchmark::Counter(

@@ -3,7 +3,6 @@
 // index against its table, every learned body in place); and the first run
 // with no base anywhere and no display.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "base/sentence_store.h"
 #include "base/table/index_checker.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "scramble/scrambler.h"
 #include "text/codepage.h"
@@ -28,22 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vorna-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using vorna::table::testing::TempFolder;
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -1,7 +1,5 @@
 #include "analysis/tests/fixture_base.h"
 
-#include <stdlib.h>
-
 #include <functional>
 #include <stdexcept>
 
@@ -14,12 +12,6 @@ namespace vorna::testing {
 namespace {
 
 using table::FieldInfo;
-
-std::filesystem::path make_temp_folder() {
-  std::string name = (std::filesystem::temp_directory_path() / "vorna-analysis-XXXXXX").string();
-  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot create " + name);
-  return name;
-}
 
 FieldInfo text_field(std::string name, unsigned width) { return {std::move(name), 'C', width, 0}; }
 FieldInfo number_field(std::string name, unsigned width) { return {std::move(name), 'N', width, 0}; }
@@ -52,7 +44,7 @@ void build_table(table::Env& env, table::Workspace& ws, const std::string& file,
 std::string cp866(std::string_view utf8) { return text::utf8_to_cp866(utf8); }
 
 FixtureBase::FixtureBase(const FixtureRows& rows)
-    : folder_(make_temp_folder()), ws_(env_, folder_), context_{ws_, state_, port_, env_} {
+    : ws_(env_, folder_.path()), context_{ws_, state_, port_, env_} {
   port_.default_answer = true;
   ws_.set_exclusive(true);
   ws_.set_soft_seek(true);
@@ -109,10 +101,6 @@ FixtureBase::FixtureBase(const FixtureRows& rows)
   ws_.select_area(1);
 }
 
-FixtureBase::~FixtureBase() {
-  ws_.close_all();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
+FixtureBase::~FixtureBase() { ws_.close_all(); }
 
 }  // namespace vorna::testing

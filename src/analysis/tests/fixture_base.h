@@ -14,6 +14,7 @@
 #include "base/context.h"
 #include "base/program_state.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "ui/scripted/scripted_front_end.h"
 
@@ -47,7 +48,7 @@ class FixtureBase {
   table::Workspace& ws() { return ws_; }
 
  private:
-  std::filesystem::path folder_;
+  table::testing::TempFolder folder_;
   table::PosixEnv env_;
   ProgramState state_;
   ui::ScriptedFrontEnd port_;

@@ -1,7 +1,5 @@
 #include "app/tests/fixture.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "base/knowledge_base.h"
@@ -24,17 +22,6 @@ void FixedClockEnv::set_seconds_since_midnight(long seconds) {
   time.minute = static_cast<int>(seconds / 60 % 60);
   time.second = static_cast<int>(seconds % 60);
   time.hundredths = 0;
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorna-app-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 TestBase::TestBase() { create_empty_base(env, dir.path()); }

@@ -13,6 +13,7 @@
 #include "base/context.h"
 #include "base/program_state.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "ui/scripted/scripted_front_end.h"
 
@@ -40,17 +41,7 @@ class FixedClockEnv final : public table::Env {
   table::PosixEnv real_;
 };
 
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using table::testing::TempFolder;
 
 // A fresh empty base (every table, every index, the CONST defaults).
 struct TestBase {

@@ -75,7 +75,7 @@ TEST(NewBase, RefusesAFolderThatHoldsABase) {
 }
 
 TEST(NewBase, RefusesToOverwriteSentencesWithoutASettingsTable) {
-  TempDir dir;
+  table::testing::TempFolder dir;
   table::PosixEnv env;
   const auto sent = dir.path() / "SENT";
   { FILE* f = std::fopen(sent.c_str(), "wb"); std::fputs("BODIES", f); std::fclose(f); }
@@ -85,7 +85,7 @@ TEST(NewBase, RefusesToOverwriteSentencesWithoutASettingsTable) {
 }
 
 TEST(NewBase, CreatesAMissingFolder) {
-  TempDir dir;
+  table::testing::TempFolder dir;
   table::PosixEnv env;
   create_empty_base(env, dir.path() / "a" / "b");
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "a" / "b" / "CONST.DIA"));

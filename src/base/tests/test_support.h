@@ -1,11 +1,9 @@
-// Helpers shared by the knowledge-base tests: a temporary folder, and a fresh
-// base opened the way start-up opens it by copies whose scripted front end
+// Helpers shared by the knowledge-base tests: a fresh base in a temporary
+// folder, opened the way start-up opens it by copies whose scripted front end
 // records what they were shown.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +17,7 @@
 #include "base/program_state.h"
 #include "base/schema.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "text/codepage.h"
 #include "ui/scripted/scripted_front_end.h"
@@ -27,25 +26,6 @@ namespace vorna::testing {
 
 using text::operator""_866;
 using text::operator""_1251;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorna-base-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // One copy of the program on a folder: its own workspace, state and port.
 struct Copy {
@@ -61,7 +41,7 @@ struct Copy {
 // A fresh empty base in a temporary folder, with its settings adjusted before
 // any copy opens it.
 struct BaseFolder {
-  TempDir dir;
+  table::testing::TempFolder dir;
   table::PosixEnv env;
 
   explicit BaseFolder(const std::vector<Setting>& settings = {}) {

@@ -30,12 +30,6 @@ std::string cp(std::string_view utf8) { return text::utf8_to_cp866(utf8); }
 
 namespace {
 
-std::filesystem::path make_temp_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorna-engine-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  return std::filesystem::path(pattern) / "base";
-}
-
 std::uint32_t le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
@@ -63,7 +57,7 @@ void add_blank_records(const std::filesystem::path& table_file, long count) {
 }
 
 TestBase::TestBase(bool shared, const std::function<void(const std::filesystem::path&)>& prepare)
-    : folder_(make_temp_folder()) {
+    : folder_(temp_ / "base") {
   create_empty_base(files_, folder_);
   if (prepare) prepare(folder_);
   if (shared) {
@@ -84,8 +78,6 @@ TestBase::TestBase(bool shared, const std::function<void(const std::filesystem::
 TestBase::~TestBase() {
   context_.reset();
   ws_.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(folder_.parent_path(), ec);
 }
 
 void TestBase::add_row(std::string_view table, const Row& row) {

@@ -13,6 +13,7 @@
 #include "base/context.h"
 #include "base/table/env.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "ui/scripted/scripted_front_end.h"
 
@@ -77,7 +78,8 @@ class TestBase {
   std::string body_utf8(long sentence);  // plain text (unscrambled), UTF-8
 
  private:
-  std::filesystem::path folder_;
+  table::testing::TempFolder temp_;
+  std::filesystem::path folder_;  // the base, a folder inside temp_
   table::PosixEnv files_;
   FixedClockEnv clock_{files_};
   ui::ScriptedFrontEnd ui_;

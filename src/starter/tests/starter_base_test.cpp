@@ -14,6 +14,7 @@
 #include "base/sentence_store.h"
 #include "base/table/fault_env.h"
 #include "base/table/index_checker.h"
+#include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "engine/engine.h"
 #include "scramble/scrambler.h"
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using starter_testing::FixedClockEnv;
 using starter_testing::small_sources;
-using starter_testing::TempFolder;
+using table::testing::TempFolder;
 using text::operator""_866;
 using text::operator""_1251;
 

@@ -1,9 +1,7 @@
-// Helpers of the starter tests: a temporary folder, a clock that stands
-// still (the engine's only source of chance), and a small, valid set of
-// content sources that each test bends to show one fault.
+// Helpers of the starter tests: a clock that stands still (the engine's only
+// source of chance), and a small, valid set of content sources that each
+// test bends to show one fault.
 #pragma once
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -12,25 +10,6 @@
 #include "starter/content_parser.h"
 
 namespace vorna::starter_testing {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorna-starter-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 class FixedClockEnv final : public table::Env {
  public:

@@ -6,6 +6,7 @@
 #include "base/context.h"
 #include "base/program_state.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "quality/dev_set.h"
 #include "quality/quality_run.h"
@@ -21,7 +22,7 @@ namespace vorna::quality {
 namespace {
 
 using starter_testing::small_sources;
-using starter_testing::TempFolder;
+using table::testing::TempFolder;
 using text::operator""_866;
 
 TEST(DevSet, ConversationsAreSplitByHeadersAndBlankLines) {
