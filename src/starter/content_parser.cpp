@@ -50,8 +50,10 @@ std::vector<Line> record_lines(std::string_view all) {
   return lines;
 }
 
-std::vector<std::string_view> split_tabs(std::string_view line) {
-  std::vector<std::string_view> fields;
+using Fields = std::vector<std::string_view>;
+
+Fields split_tabs(std::string_view line) {
+  Fields fields;
   while (true) {
     const std::size_t tab = line.find('\t');
     fields.push_back(line.substr(0, tab));
@@ -103,47 +105,14 @@ class Checker {
   // One word of a word table, stored form; nothing after reporting a fault.
   std::optional<std::string> word(std::string_view file, int line, std::string_view utf8,
                                   std::string_view table_file, std::string_view field) {
-    const std::string_view trimmed = text::trim(utf8);
-    if (trimmed.empty()) {
-      fault(file, line, std::string(field) + " is empty");
-      return std::nullopt;
-    }
-    auto window = window_text(file, line, trimmed);
-    if (!window) return std::nullopt;
-    const std::string stored = stored_form(*window);
-    if (stored.find_first_of(state_.SRAZD) != std::string::npos) {
-      fault(file, line, std::string(field) + " \"" + std::string(trimmed) +
-                            "\" holds a word separator, so no word of a phrase can ever match it");
-      return std::nullopt;
-    }
-    const unsigned width = width_of(table_file, field);
-    if (stored.size() > width) {
-      fault(file, line, std::string(field) + " \"" + std::string(trimmed) + "\" is longer than its field (" +
-                            std::to_string(width) + " characters)");
-      return std::nullopt;
-    }
-    return stored;
+    return stored_field(file, line, utf8, table_file, field, true);
   }
 
   // A code field (TYP, PAD, ROD, CHI, the triad relation): not a word, so
   // any character but a control one; non-empty and within its width.
   std::optional<std::string> code(std::string_view file, int line, std::string_view utf8,
                                   std::string_view table_file, std::string_view field) {
-    const std::string_view trimmed = text::trim(utf8);
-    if (trimmed.empty()) {
-      fault(file, line, std::string(field) + " is empty");
-      return std::nullopt;
-    }
-    auto window = window_text(file, line, trimmed);
-    if (!window) return std::nullopt;
-    const std::string stored = stored_form(*window);
-    const unsigned width = width_of(table_file, field);
-    if (stored.size() > width) {
-      fault(file, line, std::string(field) + " \"" + std::string(trimmed) + "\" is longer than its field (" +
-                            std::to_string(width) + " characters)");
-      return std::nullopt;
-    }
-    return stored;
+    return stored_field(file, line, utf8, table_file, field, false);
   }
 
   std::optional<long> number(std::string_view file, int line, std::string_view value,
@@ -162,16 +131,32 @@ class Checker {
     return n;
   }
 
-  // The fields of a record line, or nothing after reporting a wrong count.
-  std::optional<std::vector<std::string_view>> fields(std::string_view file, const Line& line,
-                                                      std::size_t expected, std::string_view names) {
-    auto f = split_tabs(line.text);
-    if (f.size() != expected) {
-      fault(file, line.number, std::to_string(f.size()) + " TAB-separated fields where " +
-                                   std::to_string(expected) + " are expected (" + std::string(names) + ")");
-      return std::nullopt;
+  // The record lines of a source file; none, after reporting it, when the
+  // file is missing.
+  std::vector<Line> lines(const ContentSources& sources, const char* file) {
+    const auto it = sources.find(file);
+    if (it == sources.end()) {
+      fault(file, 0, "the file is missing");
+      return {};
     }
-    return f;
+    return record_lines(it->second);
+  }
+
+  // Calls read(fields, line number) for each record line of a TAB-separated
+  // file, in order; a line without the `expected` number of fields (`names`)
+  // is reported instead.
+  template <class Read>
+  void each_row(const ContentSources& sources, const char* file, std::size_t expected, std::string_view names,
+                Read read) {
+    for (const Line& line : lines(sources, file)) {
+      const Fields f = split_tabs(line.text);
+      if (f.size() != expected) {
+        fault(file, line.number, std::to_string(f.size()) + " TAB-separated fields where " +
+                                     std::to_string(expected) + " are expected (" + std::string(names) + ")");
+        continue;
+      }
+      read(f, line.number);
+    }
   }
 
   // A key listed a second time is a fault naming the first line.
@@ -186,6 +171,33 @@ class Checker {
   std::string POLFRAZ_of(std::string_view cp866) { return POLFRAZ(context_, cp866); }
 
  private:
+  // A word or code in stored form, or nothing after reporting the first
+  // fault: empty, not window text, (a word only) holding a word separator,
+  // wider than its field.
+  std::optional<std::string> stored_field(std::string_view file, int line, std::string_view utf8,
+                                          std::string_view table_file, std::string_view field, bool is_word) {
+    const std::string_view trimmed = text::trim(utf8);
+    if (trimmed.empty()) {
+      fault(file, line, std::string(field) + " is empty");
+      return std::nullopt;
+    }
+    auto window = window_text(file, line, trimmed);
+    if (!window) return std::nullopt;
+    const std::string stored = stored_form(*window);
+    if (is_word && stored.find_first_of(state_.SRAZD) != std::string::npos) {
+      fault(file, line, std::string(field) + " \"" + std::string(trimmed) +
+                            "\" holds a word separator, so no word of a phrase can ever match it");
+      return std::nullopt;
+    }
+    const unsigned width = width_of(table_file, field);
+    if (stored.size() > width) {
+      fault(file, line, std::string(field) + " \"" + std::string(trimmed) + "\" is longer than its field (" +
+                            std::to_string(width) + " characters)");
+      return std::nullopt;
+    }
+    return stored;
+  }
+
   std::vector<std::string> faults_;
   table::PosixEnv env_;
   table::Workspace ws_;  // never opens anything: POLFRAZ reads only the program state
@@ -193,15 +205,6 @@ class Checker {
   ui::QuietPort port_;
   Context context_;
 };
-
-const std::string* source(Checker& check, const ContentSources& sources, const char* file) {
-  const auto it = sources.find(file);
-  if (it == sources.end()) {
-    check.fault(file, 0, "the file is missing");
-    return nullptr;
-  }
-  return &it->second;
-}
 
 // The text the import analyses for a line (learn_text_line): prepared as a
 // typed phrase, one final "." dropped unless the line ends in "...", trimmed.
@@ -213,12 +216,10 @@ std::string import_form(std::string_view window) {
 
 void read_sentences(Checker& check, const ContentSources& sources, StarterContent& out) {
   const char* file = files::kSentences;
-  const std::string* all = source(check, sources, file);
-  if (!all) return;
   static const std::string masculine = "1М"_866;
   constexpr std::size_t kShortestLearned = 11;  // the text import learns more than 10 characters
   std::map<std::string, int> seen;
-  for (const Line& line : record_lines(*all)) {
+  for (const Line& line : check.lines(sources, file)) {
     const auto window = check.window_text(file, line.number, text::trim(line.text));
     if (!window) continue;
     const std::string analysed = import_form(*window);
@@ -239,64 +240,52 @@ void read_sentences(Checker& check, const ContentSources& sources, StarterConten
 
 void read_endings(Checker& check, const ContentSources& sources, StarterContent& out) {
   const char* file = files::kEndings;
-  const std::string* all = source(check, sources, file);
-  if (!all) return;
   std::map<std::string, int> seen;
-  for (const Line& line : record_lines(*all)) {
-    const auto f = check.fields(file, line, 6, "OK TYP PAD ROD CHI IVESOK");
-    if (!f) continue;
-    const int n = line.number;
-    auto ok = check.word(file, n, (*f)[0], "OKON.DIA", "OK");
-    auto typ = check.code(file, n, (*f)[1], "OKON.DIA", "TYP");
-    auto pad = check.code(file, n, (*f)[2], "OKON.DIA", "PAD");
-    auto rod = check.code(file, n, (*f)[3], "OKON.DIA", "ROD");
-    auto chi = check.code(file, n, (*f)[4], "OKON.DIA", "CHI");
-    auto bonus = check.number(file, n, (*f)[5], "OKON.DIA", "IVESOK");
-    if (!ok || !typ || !pad || !rod || !chi || !bonus) continue;
+  check.each_row(sources, file, 6, "OK TYP PAD ROD CHI IVESOK", [&](const Fields& f, int n) {
+    auto ok = check.word(file, n, f[0], "OKON.DIA", "OK");
+    auto typ = check.code(file, n, f[1], "OKON.DIA", "TYP");
+    auto pad = check.code(file, n, f[2], "OKON.DIA", "PAD");
+    auto rod = check.code(file, n, f[3], "OKON.DIA", "ROD");
+    auto chi = check.code(file, n, f[4], "OKON.DIA", "CHI");
+    auto bonus = check.number(file, n, f[5], "OKON.DIA", "IVESOK");
+    if (!ok || !typ || !pad || !rod || !chi || !bonus) return;
     // OKON looks up the last five, four, three and two letters of a word.
     if (ok->size() < 2) {
-      check.fault(file, n, "the ending \"" + std::string((*f)[0]) + "\" is shorter than 2 letters: never looked up");
-      continue;
+      check.fault(file, n, "the ending \"" + std::string(f[0]) + "\" is shorter than 2 letters: never looked up");
+      return;
     }
     check.once(file, n, seen, *ok, "the ending");
     out.endings.push_back({*ok, *typ, *pad, *rod, *chi, *bonus, n});
-  }
+  });
 }
 
 void read_words(Checker& check, const ContentSources& sources, StarterContent& out) {
   const char* file = files::kWords;
-  const std::string* all = source(check, sources, file);
-  if (!all) return;
   std::map<std::string, int> seen;
-  for (const Line& line : record_lines(*all)) {
-    const auto f = check.fields(file, line, 3, "WORD LEN VES");
-    if (!f) continue;
-    const int n = line.number;
-    auto word = check.word(file, n, (*f)[0], "WORDL.DIA", "WORD");
-    auto len = check.number(file, n, (*f)[1], "WORDL.DIA", "LEN");
-    auto ves = check.number(file, n, (*f)[2], "WORDL.DIA", "VES");
-    if (!word || !len || !ves) continue;
+  check.each_row(sources, file, 3, "WORD LEN VES", [&](const Fields& f, int n) {
+    auto word = check.word(file, n, f[0], "WORDL.DIA", "WORD");
+    auto len = check.number(file, n, f[1], "WORDL.DIA", "LEN");
+    auto ves = check.number(file, n, f[2], "WORDL.DIA", "VES");
+    if (!word || !len || !ves) return;
     // FWORDL seeks a word's first 3 letters and takes only listed words that
     // begin with them.
     if (word->size() < 3) {
-      check.fault(file, n, "\"" + std::string((*f)[0]) + "\" is shorter than 3 letters: the word list never finds it");
-      continue;
+      check.fault(file, n, "\"" + std::string(f[0]) + "\" is shorter than 3 letters: the word list never finds it");
+      return;
     }
     if (*len < 1) {
       check.fault(file, n, "LEN " + std::to_string(*len) + " gives no stem; it must be 1 or more");
-      continue;
+      return;
     }
     check.once(file, n, seen, *word, "the word");
     out.words.push_back({*word, *len, *ves, n});
-  }
+  });
 }
 
 void read_items(Checker& check, const ContentSources& sources, const char* file, std::string_view table_file,
                 std::string_view field, std::vector<StarterItem>& out) {
-  const std::string* all = source(check, sources, file);
-  if (!all) return;
   std::map<std::string, int> seen;
-  for (const Line& line : record_lines(*all)) {
+  for (const Line& line : check.lines(sources, file)) {
     auto word = check.word(file, line.number, line.text, table_file, field);
     if (!word) continue;
     check.once(file, line.number, seen, *word, "the word");
@@ -306,11 +295,9 @@ void read_items(Checker& check, const ContentSources& sources, const char* file,
 
 void read_farewells(Checker& check, const ContentSources& sources, StarterContent& out) {
   const char* file = files::kFarewells;
-  const std::string* all = source(check, sources, file);
-  if (!all) return;
   const unsigned width = width_of("KONDIAL.DIA", "SENT");
   std::map<std::string, int> seen;
-  for (const Line& line : record_lines(*all)) {
+  for (const Line& line : check.lines(sources, file)) {
     const auto window = check.window_text(file, line.number, text::trim(line.text));
     if (!window) continue;
     const std::string stored = Checker::stored_form(*window);
@@ -326,83 +313,68 @@ void read_farewells(Checker& check, const ContentSources& sources, StarterConten
 
 void read_triads(Checker& check, const ContentSources& sources, StarterContent& out) {
   const char* file = files::kTriads;
-  const std::string* all = source(check, sources, file);
-  if (!all) return;
   std::map<std::string, int> seen;
-  for (const Line& line : record_lines(*all)) {
-    const auto f = check.fields(file, line, 3, "WORDA RELATION WORDB");
-    if (!f) continue;
-    const int n = line.number;
-    auto a = check.word(file, n, (*f)[0], "TRIAD.DIA", "WORDA");
-    auto relation = check.code(file, n, (*f)[1], "TRIAD.DIA", "WORDS");
-    auto b = check.word(file, n, (*f)[2], "TRIAD.DIA", "WORDB");
-    if (!a || !relation || !b) continue;
+  check.each_row(sources, file, 3, "WORDA RELATION WORDB", [&](const Fields& f, int n) {
+    auto a = check.word(file, n, f[0], "TRIAD.DIA", "WORDA");
+    auto relation = check.code(file, n, f[1], "TRIAD.DIA", "WORDS");
+    auto b = check.word(file, n, f[2], "TRIAD.DIA", "WORDB");
+    if (!a || !relation || !b) return;
     check.once(file, n, seen, *a + " - " + *b, "the triad");
     out.triads.push_back({*a, *relation, *b, n});
-  }
+  });
 }
 
 void read_pairs(Checker& check, const ContentSources& sources, StarterContent& out) {
   const char* file = files::kPairs;
-  const std::string* all = source(check, sources, file);
-  if (!all) return;
   std::map<std::string, int> seen;
-  for (const Line& line : record_lines(*all)) {
-    const auto f = check.fields(file, line, 4, "WORD1 WORD2 WORDA WORDB");
-    if (!f) continue;
-    const int n = line.number;
-    auto w1 = check.word(file, n, (*f)[0], "PARW.DIA", "WORD1");
-    auto w2 = check.word(file, n, (*f)[1], "PARW.DIA", "WORD2");
-    auto wa = check.word(file, n, (*f)[2], "PARW.DIA", "WORDA");
-    auto wb = check.word(file, n, (*f)[3], "PARW.DIA", "WORDB");
-    if (!w1 || !w2 || !wa || !wb) continue;
+  check.each_row(sources, file, 4, "WORD1 WORD2 WORDA WORDB", [&](const Fields& f, int n) {
+    auto w1 = check.word(file, n, f[0], "PARW.DIA", "WORD1");
+    auto w2 = check.word(file, n, f[1], "PARW.DIA", "WORD2");
+    auto wa = check.word(file, n, f[2], "PARW.DIA", "WORDA");
+    auto wb = check.word(file, n, f[3], "PARW.DIA", "WORDB");
+    if (!w1 || !w2 || !wa || !wb) return;
     check.once(file, n, seen, *w1 + " " + *w2, "the pair");
     out.pairs.push_back({*w1, *w2, *wa, *wb, n});
-  }
+  });
 }
 
 void read_settings(Checker& check, const ContentSources& sources, StarterContent& out) {
   const char* file = files::kConst;
-  const std::string* all = source(check, sources, file);
-  if (!all) return;
   const TableLayout* layout = nullptr;
   for (const TableLayout& t : base_tables())
     if (t.file == "CONST.DIA") layout = &t;
   std::map<std::string, int> seen;
-  for (const Line& line : record_lines(*all)) {
-    const auto f = check.fields(file, line, 2, "FIELD VALUE");
-    if (!f) continue;
-    const int n = line.number;
-    const std::string name(text::trim((*f)[0]));
+  check.each_row(sources, file, 2, "FIELD VALUE", [&](const Fields& f, int n) {
+    const std::string name(text::trim(f[0]));
     const auto field = std::find_if(layout->fields.begin(), layout->fields.end(),
                                     [&](const table::FieldInfo& fi) { return fi.name == name; });
     if (field == layout->fields.end()) {
       check.fault(file, n, "CONST has no field \"" + name + "\"");
-      continue;
+      return;
     }
-    const std::string_view value = text::trim((*f)[1]);
+    const std::string_view value = text::trim(f[1]);
     std::string stored;
     if (field->type == 'N') {
       const auto number = check.number(file, n, value, "CONST.DIA", name);
-      if (!number) continue;
+      if (!number) return;
       stored = std::to_string(*number);
     } else {
       const auto window = check.window_text(file, n, value);
-      if (!window) continue;
+      if (!window) return;
       stored = text::cp1251_to_cp866(*window);  // settings are compared as written
       if (stored.size() > field->width) {
         check.fault(file, n, name + " \"" + std::string(value) + "\" is longer than its field (" +
                                  std::to_string(field->width) + " characters)");
-        continue;
+        return;
       }
     }
     const auto [it, fresh] = seen.emplace(name, n);
     if (!fresh) {
       check.fault(file, n, name + " is already set on line " + std::to_string(it->second));
-      continue;
+      return;
     }
     out.settings.emplace_back(name, stored);
-  }
+  });
 }
 
 }  // namespace
