@@ -24,7 +24,6 @@
 #include "base/knowledge_base.h"
 #include "base/new_base.h"
 #include "base/program_state.h"
-#include "base/remind.h"
 #include "base/table/posix_env.h"
 #include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
@@ -91,17 +90,9 @@ struct Session {
   Context c{ws, st, ui, env};
 
   explicit Session(const std::filesystem::path& folder) : ws(env, folder) {
-    register_base_key_functions(ws);
     ws.set_soft_seek(true);
     OPENALL(c);
-    ws.select("REFC");
-    st.KOLF = ws.field_count() - 2;
-    ws.select("PARW");
-    st.KPAR = ws.reccount();
-    st.MPAR.assign(static_cast<std::size_t>(st.KPAR) + 1, 0);
-    ws.select("NSENT");
-    st.LASTNAC = ws.reccount();
-    st.weights.init(st.LASTNAC);
+    derive_run_state(c);
   }
 };
 

@@ -22,7 +22,6 @@
 #include "base/context.h"
 #include "base/knowledge_base.h"
 #include "base/new_base.h"
-#include "base/remind.h"
 #include "base/schema.h"
 #include "base/sentence_store.h"
 #include "base/table/posix_env.h"
@@ -41,17 +40,9 @@ using table::testing::TempFolder;
 struct Run {
   explicit Run(table::Env& env, const std::filesystem::path& folder)
       : ws(env, folder), c{ws, st, ui, env} {
-    register_base_key_functions(ws);
     ws.set_soft_seek(true);
     OPENALL(c);
-    ws.select("REFC");
-    st.KOLF = ws.field_count() - 2;
-    ws.select("PARW");
-    st.KPAR = ws.reccount();
-    st.MPAR.assign(static_cast<std::size_t>(st.KPAR) + 1, 0);
-    ws.select("NSENT");
-    st.LASTNAC = ws.reccount();
-    st.weights.init(st.LASTNAC);
+    derive_run_state(c);
   }
   table::Workspace ws;
   ProgramState st;

@@ -36,17 +36,8 @@ std::string start_up(Context& c) {
     c.ws.unlock();
   }
 
-  c.ws.select("REFC");
-  c.st.KOLF = c.ws.field_count() - 2;
   c.st.ISENT = 1;
-
-  c.ws.select("PARW");
-  c.st.KPAR = c.ws.reccount();
-  c.st.MPAR.assign(static_cast<std::size_t>(c.st.KPAR) + 1, 0);  // index = record number
-
-  c.ws.select("NSENT");
-  c.st.LASTNAC = c.ws.reccount();
-  c.st.weights.init(c.st.LASTNAC);
+  derive_run_state(c);
 
   std::string transcript = STRONAC(c.st.VERSDIAL);
   if (c.st.IESTIND) {

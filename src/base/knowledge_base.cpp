@@ -189,6 +189,17 @@ bool OPENALL(Context& c) {
   return true;
 }
 
+void derive_run_state(Context& c) {
+  c.ws.select("REFC");
+  c.st.KOLF = c.ws.field_count() - 2;
+  c.ws.select("PARW");
+  c.st.KPAR = c.ws.reccount();
+  c.st.MPAR.assign(static_cast<std::size_t>(c.st.KPAR) + 1, 0);  // index = record number
+  c.ws.select("NSENT");
+  c.st.LASTNAC = c.ws.reccount();
+  c.st.weights.init(c.st.LASTNAC);
+}
+
 void consume_index_reset_marker(Context& c) {
   table::Workspace& ws = c.ws;
   if (!ws.exists("NTX")) return;

@@ -29,6 +29,11 @@ bool OPENF(Context& c, std::string_view name);
 // Tables whose open the user gave up stay closed, their indexes unopened.
 bool OPENALL(Context& c);
 
+// What a run derives from the base OPENALL opened, before its first turn:
+// REFC's slot count KOLF, one word-pair mark per PARW record, LASTNAC and a
+// weight table for the sentences stored now. Leaves NSENT current.
+void derive_run_state(Context& c);
+
 // Each returns false only when the user answered No; see the table layer for
 // what the current area and record hold then.
 bool USENET(Context& c, std::string_view name);

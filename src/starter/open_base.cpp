@@ -12,14 +12,7 @@ void open_base_for_engine(Context& c) {
   c.st.IDIAL = "Д"_866;
   OPENALL(c);
   if (!c.st.IESTIND) throw table::TableError("an index file of the base is missing", c.ws.folder().string());
-  c.ws.select("REFC");
-  c.st.KOLF = c.ws.field_count() - 2;
-  c.ws.select("PARW");
-  c.st.KPAR = c.ws.reccount();
-  c.st.MPAR.assign(static_cast<std::size_t>(c.st.KPAR) + 1, 0);  // index = record number
-  c.ws.select("NSENT");
-  c.st.LASTNAC = c.ws.reccount();
-  c.st.weights.init(c.st.LASTNAC);
+  derive_run_state(c);
 }
 
 }  // namespace vorna

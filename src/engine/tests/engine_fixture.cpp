@@ -70,8 +70,6 @@ TestBase::TestBase(bool shared, const std::function<void(const std::filesystem::
   context_ = std::make_unique<Context>(Context{*ws_, st_, ui_, clock_});
   OPENALL(c());
   if (!st_.IESTIND) throw std::runtime_error("the fixture base lacks an index");
-  ws_->select("REFC");
-  st_.KOLF = ws_->field_count() - 2;
   begin_run();
 }
 
@@ -118,11 +116,7 @@ void TestBase::begin_run() {
   st_.NOMFR = 0;
   st_.POLCHEL = "0";
   st_.PIBLMAX = st_.PIMAX = 0;
-  ws_->select("PARW");
-  st_.KPAR = ws_->reccount();
-  st_.MPAR.assign(static_cast<std::size_t>(st_.KPAR) + 1, 0);
-  st_.LASTNAC = sentence_count();
-  st_.weights.init(st_.LASTNAC);
+  derive_run_state(c());
 }
 
 long TestBase::sentence_count() {
