@@ -10,20 +10,6 @@
 
 namespace vorna::app::testing {
 
-FixedClockEnv::FixedClockEnv() {
-  time.year = 2005;
-  time.month = 12;
-  time.day = 14;
-  time.hour = 12;
-}
-
-void FixedClockEnv::set_seconds_since_midnight(long seconds) {
-  time.hour = static_cast<int>(seconds / 3600);
-  time.minute = static_cast<int>(seconds / 60 % 60);
-  time.second = static_cast<int>(seconds % 60);
-  time.hundredths = 0;
-}
-
 TestBase::TestBase() { create_empty_base(env, dir.path()); }
 
 void TestBase::add_sentences(const std::vector<std::string>& bodies_cp1251) {

@@ -12,41 +12,23 @@
 #include "app/conversation.h"
 #include "base/context.h"
 #include "base/program_state.h"
-#include "base/table/posix_env.h"
+#include "base/table/tests/fixed_clock_env.h"
 #include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "ui/scripted/scripted_front_end.h"
 
 namespace vorna::app::testing {
 
-// The real file system with a clock fixed by the test.
-class FixedClockEnv final : public table::Env {
- public:
-  table::LocalTime time;  // 14/12/2005 12:00:00 unless set
-
-  FixedClockEnv();
-  void set_seconds_since_midnight(long seconds);
-
-  std::unique_ptr<table::File> open(const std::filesystem::path& path, table::OpenMode mode) override {
-    return real_.open(path, mode);
-  }
-  bool exists(const std::filesystem::path& path) override { return real_.exists(path); }
-  bool remove(const std::filesystem::path& path) override { return real_.remove(path); }
-  void copy(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    real_.copy(from, to);
-  }
-  table::LocalTime now() override { return time; }
-
- private:
-  table::PosixEnv real_;
-};
-
+using table::testing::FixedClockEnv;
 using table::testing::TempFolder;
+
+// The day the tests' conversations take place: 14/12/2005, noon.
+inline constexpr table::LocalTime kTestDay{2005, 12, 14, 12};
 
 // A fresh empty base (every table, every index, the CONST defaults).
 struct TestBase {
   TempFolder dir;
-  FixedClockEnv env;
+  FixedClockEnv env{kTestDay};
 
   TestBase();
   const std::filesystem::path& path() const { return dir.path(); }

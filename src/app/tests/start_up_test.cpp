@@ -89,7 +89,7 @@ TEST(StartUp, IndexResetMarkerDefersTheOpeningAnswer) {
 TEST(Run, FirstRunWritesTheBaseThenTalksAndSaysGoodbye) {
   TempFolder home;
   const BaseFolder where{home.path() / "vorna", true};
-  FixedClockEnv env;
+  FixedClockEnv env{kTestDay};
   ui::ScriptedFrontEnd ui;
   ui.default_answer = true;
   ui.script = {{ui::ScriptedFrontEnd::Step::Kind::kType, w("Здравствуй, Ворна! Как твои дела?")}};

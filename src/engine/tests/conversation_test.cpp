@@ -61,7 +61,7 @@ TEST(ConversationTest, ScriptedTurnsOnASmallBase) {
   std::set<long> answered;
   long expected_count = lastnac;
   for (std::size_t t = 0; t < std::size(turns); ++t) {
-    b.clock().set_seconds(static_cast<long>(10 + t));  // random step takes 11, 12, ...
+    b.clock().set_seconds_since_midnight(static_cast<long>(10 + t));  // random step takes 11, 12, ...
     const Answer a = OTVETVORNA(b.c(), cp(turns[t].phrase));
     ASSERT_EQ(a.form, Answer::Form::kLine) << turns[t].phrase;
     const std::string line = text::cp1251_to_utf8(a.text);

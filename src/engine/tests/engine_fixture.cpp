@@ -18,13 +18,6 @@ namespace vorna::engine_test {
 
 using text::operator""_866;
 
-void FixedClockEnv::set_time(int hour, int minute, int second, int hundredths) {
-  time_.hour = hour;
-  time_.minute = minute;
-  time_.second = second;
-  time_.hundredths = hundredths;
-}
-
 std::string u8(std::string_view cp866) { return text::cp866_to_utf8(cp866); }
 std::string cp(std::string_view utf8) { return text::utf8_to_cp866(utf8); }
 

@@ -13,33 +13,14 @@
 #include "base/context.h"
 #include "base/table/env.h"
 #include "base/table/posix_env.h"
+#include "base/table/tests/fixed_clock_env.h"
 #include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "ui/scripted/scripted_front_end.h"
 
 namespace vorna::engine_test {
 
-// The real file system with a clock that stands still where the test puts it.
-class FixedClockEnv final : public table::Env {
- public:
-  explicit FixedClockEnv(table::Env& files) : files_(files) {}
-  void set_time(int hour, int minute, int second, int hundredths = 0);
-  void set_seconds(long s) { set_time(s / 3600, s / 60 % 60, s % 60); }
-
-  std::unique_ptr<table::File> open(const std::filesystem::path& p, table::OpenMode m) override {
-    return files_.open(p, m);
-  }
-  bool exists(const std::filesystem::path& p) override { return files_.exists(p); }
-  bool remove(const std::filesystem::path& p) override { return files_.remove(p); }
-  void copy(const std::filesystem::path& a, const std::filesystem::path& b) override {
-    files_.copy(a, b);
-  }
-  table::LocalTime now() override { return time_; }
-
- private:
-  table::Env& files_;
-  table::LocalTime time_;
-};
+using table::testing::FixedClockEnv;
 
 // One record to add to a table of the base: field name -> value (CP866 text
 // for character fields, decimal digits for numeric ones).
@@ -81,7 +62,7 @@ class TestBase {
   table::testing::TempFolder temp_;
   std::filesystem::path folder_;  // the base, a folder inside temp_
   table::PosixEnv files_;
-  FixedClockEnv clock_{files_};
+  FixedClockEnv clock_;  // 01/01/2000 00:00:00 unless a test sets it
   ui::ScriptedFrontEnd ui_;
   ProgramState st_;
   std::unique_ptr<table::Workspace> ws_;

@@ -26,11 +26,11 @@ TEST(GreetingTest, DrawsAtFixedSeconds) {
       {40271, "VORNA: ДОБРЫЙ ДЕНЬ! НАЧНЕМ НАШ ДИАЛОГ. КОШКА СПИТ"},
   };
   for (const auto& k : cases) {
-    b.clock().set_seconds(k.s);
+    b.clock().set_seconds_since_midnight(k.s);
     EXPECT_EQ(utf8(NACDIAL(b.c(), first)), k.line) << "s = " << k.s;
   }
   // Without "/" the whole sentence is shown, upper-cased.
-  b.clock().set_seconds(0);
+  b.clock().set_seconds_since_midnight(0);
   EXPECT_EQ(utf8(NACDIAL(b.c(), win("Как дела?"))), "VORNA: ПРИВЕТ! ПОБОЛТАЕМ? КАК ДЕЛА?");
 }
 

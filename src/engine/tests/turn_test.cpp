@@ -105,7 +105,7 @@ class TurnTest : public ::testing::Test {
 TEST_F(TurnTest, OpeningExcludesOneOfTheFirstNineTenths) {
   learn_numbered(10);
   for (long s = 0; s < 18; ++s) {
-    b.clock().set_seconds(s);
+    b.clock().set_seconds_since_midnight(s);
     const Answer a = OTVETVORNA(b.c(), opening_request());
     EXPECT_EQ(a.form, Answer::Form::kLine);
     EXPECT_EQ(b.st().weights.FSENTR(s % 9 + 1), WeightTable::kExcluded);
@@ -121,7 +121,7 @@ TEST_F(TurnTest, OpeningExcludesOneOfTheFirstNineTenths) {
 
 TEST_F(TurnTest, SingleSentenceIsAlwaysTheRandomOne) {
   learn_numbered(1);
-  b.clock().set_seconds(86399);
+  b.clock().set_seconds_since_midnight(86399);
   const Answer a = OTVETVORNA(b.c(), opening_request());
   EXPECT_EQ(b.st().weights.FSENTR(1), WeightTable::kExcluded);
   EXPECT_TRUE(text::ends_with(utf8(a.text), "КОШКА ЖИВЕТ ЗДЕСЬ.")) << utf8(a.text);
@@ -130,7 +130,7 @@ TEST_F(TurnTest, SingleSentenceIsAlwaysTheRandomOne) {
 TEST_F(TurnTest, UserTurnCountsRaisesTheFactorAndAnswers) {
   learn_numbered(5);
   b.settings().ISHSENT = 2;
-  b.clock().set_seconds(0);  // excludes sentence 1
+  b.clock().set_seconds_since_midnight(0);  // excludes sentence 1
   const Answer a = OTVETVORNA(b.c(), cp("ГДЕ ЖИВЕТ СОБАКА?"));
   EXPECT_EQ(a.form, Answer::Form::kLine);
   EXPECT_EQ(utf8(a.text), "VORNA: СОБАКА ЖИВЕТ ЗДЕСЬ.");
@@ -143,7 +143,7 @@ TEST_F(TurnTest, UserTurnCountsRaisesTheFactorAndAnswers) {
 }
 
 TEST_F(TurnTest, EmptyBaseAnswersWithItsOwnLine) {
-  b.clock().set_seconds(0);
+  b.clock().set_seconds_since_midnight(0);
   EXPECT_EQ(utf8(OTVETVORNA(b.c(), opening_request()).text),
             "VORNA: ПРИВЕТ! ПОБОЛТАЕМ? Я ПОКА НИЧЕГО НЕ ЗНАЮ. НАУЧИТЕ МЕНЯ!");
   for (int turn = 0; turn < 2; ++turn) {
@@ -160,7 +160,7 @@ TEST_F(TurnTest, EmptyBaseAnswersWithItsOwnLine) {
 TEST_F(TurnTest, GenderVariantShowsTheRunnerUpOnce) {
   learn_numbered(5);
   b.st().POLCHEL = "Ж"_866;
-  b.clock().set_seconds(0);
+  b.clock().set_seconds_since_midnight(0);
   const Answer a = OTVETVORNA(b.c(), cp("ТЫ ПРИШЕЛ ПОСМОТРЕТЬ НА СОБАКУ?"));
   ASSERT_EQ(a.form, Answer::Form::kWrapped);
   const long runner_up = (b.st().PIBLMAX - 1) * 4096L + b.st().PIMAX;

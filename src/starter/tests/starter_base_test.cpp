@@ -14,6 +14,7 @@
 #include "base/sentence_store.h"
 #include "base/table/fault_env.h"
 #include "base/table/index_checker.h"
+#include "base/table/tests/fixed_clock_env.h"
 #include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "engine/engine.h"
@@ -30,8 +31,8 @@ namespace vorna {
 namespace {
 
 namespace fs = std::filesystem;
-using starter_testing::FixedClockEnv;
 using starter_testing::small_sources;
+using table::testing::FixedClockEnv;
 using table::testing::TempFolder;
 using text::operator""_866;
 using text::operator""_1251;
@@ -226,7 +227,8 @@ TEST_F(BuiltInStarterBase, AnswersPhrasesOnTheirTopic) {
   };
   for (const auto& k : cases) {
     TempFolder copy;
-    FixedClockEnv env(12 * 3600 + 34 * 60 + 56);
+    FixedClockEnv env;
+    env.set_seconds_since_midnight(12 * 3600 + 34 * 60 + 56);
     for (const auto& e : fs::directory_iterator(folder_->path())) env.copy(e.path(), copy.path() / e.path().filename());
     table::Workspace ws(env, copy.path());
     ProgramState st;

@@ -1,35 +1,12 @@
-// Helpers of the starter tests: a clock that stands still (the engine's only
-// source of chance), and a small, valid set of content sources that each
-// test bends to show one fault.
+// Helpers of the starter tests: a small, valid set of content sources that
+// each test bends to show one fault.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
-#include "base/table/posix_env.h"
 #include "starter/content_parser.h"
 
 namespace vorna::starter_testing {
-
-class FixedClockEnv final : public table::Env {
- public:
-  explicit FixedClockEnv(int second_of_day) {
-    time_.hour = second_of_day / 3600;
-    time_.minute = second_of_day / 60 % 60;
-    time_.second = second_of_day % 60;
-  }
-  std::unique_ptr<table::File> open(const std::filesystem::path& p, table::OpenMode m) override {
-    return base_.open(p, m);
-  }
-  bool exists(const std::filesystem::path& p) override { return base_.exists(p); }
-  bool remove(const std::filesystem::path& p) override { return base_.remove(p); }
-  void copy(const std::filesystem::path& from, const std::filesystem::path& to) override { base_.copy(from, to); }
-  table::LocalTime now() override { return time_; }
-
- private:
-  table::PosixEnv base_;
-  table::LocalTime time_;
-};
 
 // Three sentences (on lines 3, 4 and 6), a few rows of every table.
 inline ContentSources small_sources() {
