@@ -9,11 +9,6 @@
 namespace vorna::table::testing {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-unsigned get16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
-unsigned get32(const Bytes& b, std::size_t at) { return get16(b, at) | get16(b, at + 2) << 16; }
-
 class Checker : public ::testing::Test {
  protected:
   Checker() : ws(env, dir.path()) {

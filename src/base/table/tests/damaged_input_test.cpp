@@ -10,17 +10,6 @@
 namespace vorna::table::testing {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void le16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = v & 0xFF;
-  b[at + 1] = (v >> 8) & 0xFF;
-}
-void le32(Bytes& b, std::size_t at, unsigned v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
-unsigned get16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
-
 struct Damage {
   const char* what;
   std::function<void(Bytes&)> apply;

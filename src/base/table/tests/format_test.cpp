@@ -5,32 +5,16 @@
 
 #include <cstring>
 
+#include "base/table/tests/fixed_clock_env.h"
 #include "base/table/tests/table_fixture.h"
 
 namespace vorna::table::testing {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void le16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = v & 0xFF;
-  b[at + 1] = (v >> 8) & 0xFF;
-}
-void le32(Bytes& b, std::size_t at, unsigned v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
 void text(Bytes& b, std::size_t at, const std::string& s) { std::memcpy(b.data() + at, s.data(), s.size()); }
 
 // Today is always 15 March 2024 here, so the header date is known.
-class FixedDateEnv final : public Env {
- public:
-  std::unique_ptr<File> open(const std::filesystem::path& p, OpenMode m) override { return base.open(p, m); }
-  bool exists(const std::filesystem::path& p) override { return base.exists(p); }
-  bool remove(const std::filesystem::path& p) override { return base.remove(p); }
-  void copy(const std::filesystem::path& a, const std::filesystem::path& b) override { base.copy(a, b); }
-  LocalTime now() override { return {2024, 3, 15, 12, 0, 0, 0}; }
-  PosixEnv base;
-};
+constexpr LocalTime kToday{2024, 3, 15, 12, 0, 0, 0};
 
 // WORD C 5, N N 3, records CAT(1) ANT(2) BEE(3).
 Bytes expected_table() {
@@ -90,7 +74,7 @@ class Format : public ::testing::TestWithParam<bool> {};
 TEST_P(Format, TableAndIndexBytesMatchTheLayouts) {
   const bool exclusive = GetParam();
   TempFolder dir;
-  FixedDateEnv env;
+  FixedClockEnv env{kToday};
   {
     Workspace ws(env, dir.path());
     ws.set_exclusive(exclusive);
@@ -146,7 +130,7 @@ TEST_P(Format, ReadsWhatOtherWritersMayWrite) {
 
 TEST_P(Format, EmptyTableAndEmptyIndex) {
   TempFolder dir;
-  FixedDateEnv env;
+  FixedClockEnv env{kToday};
   create_table(env, dir / "E.DIA", {{"K", 'C', 1, 0}});
   Bytes t(32 + 32 + 1 + 1, 0);
   t[0] = 3;

@@ -17,14 +17,27 @@
 
 namespace vorna::table::testing {
 
-inline std::vector<unsigned char> file_bytes(const std::filesystem::path& p) {
+using Bytes = std::vector<unsigned char>;
+
+inline Bytes file_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void write_bytes(const std::filesystem::path& p, const std::vector<unsigned char>& bytes) {
+inline void write_bytes(const std::filesystem::path& p, const Bytes& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Little-endian fields of file bytes, as the headers store them.
+inline unsigned get16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+inline unsigned get32(const Bytes& b, std::size_t at) { return get16(b, at) | get16(b, at + 2) << 16; }
+inline void le16(Bytes& b, std::size_t at, unsigned v) {
+  b[at] = v & 0xFF;
+  b[at + 1] = (v >> 8) & 0xFF;
+}
+inline void le32(Bytes& b, std::size_t at, unsigned v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
 }
 
 // A key field WORD (C, width `key_width`) and a number N (N 6).
