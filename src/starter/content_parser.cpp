@@ -27,26 +27,15 @@ std::string join_faults(const std::vector<std::string>& faults) {
   return all;
 }
 
-struct Line {
-  int number = 0;
-  std::string_view text;
-};
+using Line = text::NumberedLine;
 
 // The record lines of a file: comment lines ("#" first) and blank lines are
 // skipped, a final CR is dropped, a byte-order mark at the start is ignored.
 std::vector<Line> record_lines(std::string_view all) {
   if (text::begins_with(all, "\xEF\xBB\xBF")) all.remove_prefix(3);
   std::vector<Line> lines;
-  int number = 0;
-  while (!all.empty()) {
-    const std::size_t end = all.find('\n');
-    std::string_view line = all.substr(0, end);
-    all = end == std::string_view::npos ? std::string_view() : all.substr(end + 1);
-    ++number;
-    if (text::ends_with(line, "\r")) line.remove_suffix(1);
-    if (text::trim(line).empty() || text::begins_with(line, "#")) continue;
-    lines.push_back({number, line});
-  }
+  for (const Line& line : text::numbered_lines(all))
+    if (!text::trim(line.text).empty() && !text::begins_with(line.text, "#")) lines.push_back(line);
   return lines;
 }
 

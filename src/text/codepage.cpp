@@ -183,4 +183,17 @@ std::string_view trim_right_spaces(std::string_view s) {
   return s.substr(0, e);
 }
 
+std::vector<NumberedLine> numbered_lines(std::string_view all) {
+  std::vector<NumberedLine> lines;
+  int number = 0;
+  while (!all.empty()) {
+    const std::size_t end = all.find('\n');
+    std::string_view line = all.substr(0, end);
+    all = end == std::string_view::npos ? std::string_view() : all.substr(end + 1);
+    if (ends_with(line, "\r")) line.remove_suffix(1);
+    lines.push_back({++number, line});
+  }
+  return lines;
+}
+
 }  // namespace vorna::text

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorna::text {
 
@@ -43,5 +44,13 @@ inline bool ends_with(std::string_view s, std::string_view suffix) {
 std::string_view trim(std::string_view s);
 std::string_view trim_left(std::string_view s);
 std::string_view trim_right_spaces(std::string_view s);  // spaces only, like field values
+
+// The lines of a text file, numbered from 1, each without its LF and a CR
+// before it; text after the last LF is a line, an empty end is none.
+struct NumberedLine {
+  int number = 0;
+  std::string_view text;
+};
+std::vector<NumberedLine> numbered_lines(std::string_view all);
 
 }  // namespace vorna::text

@@ -10,13 +10,7 @@ std::vector<DevConversation> parse_dev_set(std::string_view all, const std::stri
   static constexpr std::string_view kHeader = "# conversation";
   std::vector<DevConversation> set;
   bool open = false;  // the last conversation still takes phrases
-  int number = 0;
-  while (!all.empty()) {
-    const std::size_t end = all.find('\n');
-    std::string_view line = all.substr(0, end);
-    all = end == std::string_view::npos ? std::string_view() : all.substr(end + 1);
-    ++number;
-    if (text::ends_with(line, "\r")) line.remove_suffix(1);
+  for (const auto& [number, line] : text::numbered_lines(all)) {
     const std::string where = file_name + ":" + std::to_string(number) + ": ";
 
     if (text::begins_with(line, kHeader)) {

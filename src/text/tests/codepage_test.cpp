@@ -75,5 +75,19 @@ TEST(CodePage, Trimming) {
   EXPECT_TRUE(ends_with("СЛОВО", "ВО"));
 }
 
+TEST(CodePage, NumberedLines) {
+  using Lines = std::vector<std::string>;
+  const auto texts = [](std::string_view all) {
+    Lines out;
+    for (const NumberedLine& l : numbered_lines(all))
+      out.push_back(std::to_string(l.number) + ":" + std::string(l.text));
+    return out;
+  };
+  EXPECT_EQ(texts(""), Lines{});
+  EXPECT_EQ(texts("a\n"), Lines{"1:a"});
+  EXPECT_EQ(texts("a\r\n\r\n b\r"), (Lines{"1:a", "2:", "3: b"}));  // only the CR before LF or the end goes
+  EXPECT_EQ(texts("\n\nc"), (Lines{"1:", "2:", "3:c"}));
+}
+
 }  // namespace
 }  // namespace vorna::text
