@@ -115,7 +115,8 @@ void TextImport(benchmark::State& state) {
     {
       TempFolder folder;
       create_empty_base(env, folder.path());
-      std::ofstream(folder / "FRAZ.TXT", std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+      std::ofstream(folder / "FRAZ.TXT", std::ios::binary)
+          .write(text.data(), static_cast<std::streamsize>(text.size()));
       Run run(env, folder.path());
       state.ResumeTiming();
 
