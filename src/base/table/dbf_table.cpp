@@ -1,11 +1,12 @@
 #include "base/table/dbf_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/table/lock_layout.h"
 
 namespace vorna::table {
-DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive)
+DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t record_cache_bytes)
     : env_(env), file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive) {
   if (!take_share_lock(file_, exclusive_)) throw SharingViolation(name());
 
@@ -46,6 +47,10 @@ DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive)
   count_ = header_.record_count;
   if (!exclusive_) refresh_count();
   append_buf_.resize(2 * header_.record_length + 1);
+  // Nobody else may write a table opened exclusively, so what this copy has
+  // read or written stays true until it writes again.
+  if (exclusive_ && record_cache_bytes > 0)
+    cache_ = std::make_unique<RecordCache>(header_.record_length, record_cache_bytes);
 }
 
 std::uint32_t DbfTable::refresh_count() {
@@ -58,7 +63,26 @@ std::uint32_t DbfTable::refresh_count() {
   return count_;
 }
 
+const std::uint8_t* DbfTable::cached_record(std::uint32_t recno) {
+  if (const std::uint8_t* p = cache_->find(recno)) return p;
+  const std::uint32_t per = cache_->records_per_block();
+  const std::uint32_t first = (recno - 1) / per * per + 1;
+  const std::uint32_t n = std::min<std::uint32_t>(per, count_ - first + 1);
+  const std::size_t rl = header_.record_length;
+  std::uint8_t* block = cache_->add(recno);
+  const std::size_t got = file_.read_at(header_.header_length + std::uint64_t{first - 1} * rl, block, n * rl);
+  cache_->filled(recno, static_cast<std::uint32_t>(got / rl));
+  return cache_->find(recno);
+}
+
 void DbfTable::read_record(std::uint32_t recno, std::uint8_t* out) {
+  if (cache_ && recno >= 1 && recno <= count_) {
+    if (const std::uint8_t* p = cached_record(recno)) {
+      std::memcpy(out, p, header_.record_length);
+      return;
+    }
+    // Cut short: the plain read below reports it as it always has.
+  }
   const std::uint64_t at = header_.header_length + std::uint64_t{recno - 1} * header_.record_length;
   if (file_.read_at(at, out, header_.record_length) != header_.record_length)
     throw TableError("damaged table: record " + std::to_string(recno) + " cut short", name());
@@ -75,7 +99,13 @@ void DbfTable::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* 
 
 void DbfTable::write_record(std::uint32_t recno, const std::uint8_t* record) {
   const std::uint64_t at = header_.header_length + std::uint64_t{recno - 1} * header_.record_length;
-  file_.write_at(at, record, header_.record_length);
+  try {
+    file_.write_at(at, record, header_.record_length);
+  } catch (...) {
+    forget_cache();
+    throw;
+  }
+  if (cache_) cache_->store(recno, record);
 }
 
 void DbfTable::append_record(const std::uint8_t* record, const std::uint8_t* new_last) {
@@ -90,7 +120,16 @@ void DbfTable::append_record(const std::uint8_t* record, const std::uint8_t* new
   std::memcpy(out, record, rl);
   out[rl] = dbf::kEndOfFile;
   const std::uint64_t at = header_.header_length + std::uint64_t{count_ - (with_last ? 1 : 0)} * rl;
-  file_.write_at(at, append_buf_.data(), (with_last ? 2 : 1) * rl + 1);
+  try {
+    file_.write_at(at, append_buf_.data(), (with_last ? 2 : 1) * rl + 1);
+  } catch (...) {
+    forget_cache();
+    throw;
+  }
+  if (cache_) {
+    if (with_last) cache_->store(count_, new_last);
+    cache_->store(count_ + 1, record);
+  }
   ++count_;
   std::uint8_t stamp[7];
   dbf::encode_count_and_date(stamp, count_, env_.now());
@@ -98,6 +137,7 @@ void DbfTable::append_record(const std::uint8_t* record, const std::uint8_t* new
 }
 
 void DbfTable::remove_all_records() {
+  forget_cache();
   file_.truncate(header_.header_length);
   const std::uint8_t eof = dbf::kEndOfFile;
   file_.write_at(header_.header_length, &eof, 1);

@@ -1,15 +1,18 @@
 // One open dBASE III table file: its header, record reads and writes,
 // appends, and the record / append locks of the shared lock scheme.
 //
-// Owns: the open file and every lock taken through it (closing drops them).
+// Owns: the open file and every lock taken through it (closing drops them),
+// and, when opened exclusively, a cache of its records (record_cache.h).
 // Promises: the header's count and date are rewritten after each append;
 // a record is written before the header that counts it, so another copy
-// never sees a count beyond the file.
+// never sees a count beyond the file. Opened shared, every record read goes
+// to the file.
 // Knows nothing of indexes or positions; WorkArea builds those on top.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +20,7 @@
 
 #include "base/table/dbf_format.h"
 #include "base/table/field_names.h"
+#include "base/table/record_cache.h"
 #include "base/table/table_file.h"
 
 namespace vorna::table {
@@ -31,8 +35,9 @@ class DbfTable {
  public:
   // Opens an existing table read-write. Throws SharingViolation when another
   // copy's open conflicts, TableError for every other failure (missing file,
-  // damaged header).
-  DbfTable(Env& env, const std::filesystem::path& path, bool exclusive);
+  // damaged header). `record_cache_bytes` bounds the record cache of an
+  // exclusive open (0: none).
+  DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t record_cache_bytes = 0);
 
   const std::string& name() const { return file_.name(); }
   bool exclusive() const { return exclusive_; }
@@ -51,7 +56,8 @@ class DbfTable {
 
   // REQUIRES: 1 <= recno <= count(). Throws TableError when the file is cut short.
   void read_record(std::uint32_t recno, std::uint8_t* out);
-  // Records first .. first + n - 1 into `out`, back to back (one read).
+  // Records first .. first + n - 1 into `out`, back to back (one read, past
+  // the record cache).
   void read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out);
   void write_record(std::uint32_t recno, const std::uint8_t* record);
   // Writes the record after the last known one (with the end-of-file mark),
@@ -68,6 +74,15 @@ class DbfTable {
   void unlock_append();
 
  private:
+  // Record `recno` through the cache: from a cached block, else its block
+  // read whole into the cache. nullptr when the block read came short of it.
+  const std::uint8_t* cached_record(std::uint32_t recno);
+  // A write to the file failed part-way: what the file now holds is not
+  // known, so nothing cached is trusted.
+  void forget_cache() {
+    if (cache_) cache_->clear();
+  }
+
   Env& env_;
   TableFile file_;
   bool exclusive_;
@@ -75,6 +90,7 @@ class DbfTable {
   FieldNames names_;
   std::uint32_t count_ = 0;
   std::vector<std::uint8_t> append_buf_;
+  std::unique_ptr<RecordCache> cache_;  // exclusive opens only
 };
 
 }  // namespace vorna::table

@@ -27,8 +27,8 @@ class AppendLock {
 }  // namespace
 
 WorkArea::WorkArea(Env& env, const std::filesystem::path& path, std::string alias, bool exclusive,
-                   std::size_t cache_pages)
-    : env_(env), table_(env, path, exclusive), alias_(std::move(alias)), cache_pages_(cache_pages),
+                   std::size_t cache_pages, std::size_t record_cache_bytes)
+    : env_(env), table_(env, path, exclusive, record_cache_bytes), alias_(std::move(alias)), cache_pages_(cache_pages),
       record_(table_.record_length(), ' '), key_a_(ntx::kMaxKeySize), key_b_(ntx::kMaxKeySize) {
   if (table_.count() == 0) at_phantom(true, true); else at_record(1);
 }
@@ -60,10 +60,14 @@ std::uint32_t WorkArea::reccount() {
 }
 
 void WorkArea::at_record(std::uint32_t recno) {
+  // Every move commits first, so a loaded buffer holds what the file holds;
+  // opened exclusively nobody else changes it, and landing on the record
+  // already loaded needs no new read. Shared, another copy may have.
+  const bool still_loaded = table_.exclusive() && loaded_ && !phantom_ && recno == recno_;
   recno_ = recno;
   phantom_ = false;
   bof_ = eof_ = false;
-  loaded_ = false;
+  loaded_ = still_loaded;
   cursor_valid_ = false;
 }
 

@@ -28,8 +28,10 @@ namespace vorna::table {
 class WorkArea {
  public:
   // Throws SharingViolation or TableError (see DbfTable).
+  // `cache_pages` bounds each index's page cache, `record_cache_bytes` the
+  // table's record cache when opened exclusively.
   WorkArea(Env& env, const std::filesystem::path& path, std::string alias, bool exclusive,
-           std::size_t cache_pages);
+           std::size_t cache_pages, std::size_t record_cache_bytes = 0);
   ~WorkArea();  // best effort; close() reports failures
   WorkArea(const WorkArea&) = delete;
   WorkArea& operator=(const WorkArea&) = delete;

@@ -166,7 +166,8 @@ void Workspace::open_table(std::string_view file_name) {
     throw TableError("alias " + alias + " already open in work area " + std::to_string(other), path.string());
   std::unique_ptr<WorkArea> area;
   try {
-    area = std::make_unique<WorkArea>(env_, path, alias, impl_->exclusive, impl_->options.index_cache_pages);
+    area = std::make_unique<WorkArea>(env_, path, alias, impl_->exclusive, impl_->options.index_cache_pages,
+                                      impl_->options.record_cache_bytes);
   } catch (const SharingViolation&) {
     impl_->net_error = true;
     return;

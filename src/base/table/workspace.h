@@ -67,6 +67,12 @@ using KeyFunction = std::function<std::string(const RecordView&)>;
 struct WorkspaceOptions {
   // Upper bound of cached index pages per open index (1 KiB each).
   std::size_t index_cache_pages = 4096;
+  // Upper bound of cached record bytes per table opened exclusively (0: no
+  // cache). A table opened shared is read from the file every time, since
+  // another copy may change any record. 4 MiB holds the largest REFC table
+  // there can be (65,535 records of 43 bytes), whose chains are walked
+  // record by record all over the file.
+  std::size_t record_cache_bytes = std::size_t{4} << 20;
 };
 
 class Workspace {
