@@ -17,6 +17,19 @@ std::string upper_ascii(std::string_view s) {
   return out;
 }
 
+// Whether a stored alias (upper case) is the one asked for in any case:
+// upper_ascii(asked) == stored, without building the upper-case copy, since
+// the engine selects a table by alias for nearly every record it reads.
+bool is_alias(const std::string& stored, std::string_view asked) {
+  if (stored.size() != asked.size()) return false;
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    char c = asked[k];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (stored[k] != c) return false;
+  }
+  return true;
+}
+
 std::string_view trim_blanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -81,9 +94,8 @@ struct Workspace::Impl {
     return *a;
   }
   WorkArea& by_alias(std::string_view alias) const {
-    const std::string want = upper_ascii(alias);
     for (const auto& a : areas)
-      if (a && a->alias() == want) return *a;
+      if (a && is_alias(a->alias(), alias)) return *a;
     throw TableError("no open table has the alias " + std::string(alias), std::string(alias));
   }
   void close(int n) {
@@ -120,9 +132,8 @@ void Workspace::register_key_function(std::string expression, KeyFunction fn) {
 // --- work areas ------------------------------------------------------------
 
 void Workspace::select(std::string_view alias) {
-  const std::string want = upper_ascii(alias);
   for (std::size_t i = 0; i < impl_->areas.size(); ++i) {
-    if (impl_->areas[i] && impl_->areas[i]->alias() == want) {
+    if (impl_->areas[i] && is_alias(impl_->areas[i]->alias(), alias)) {
       impl_->current = static_cast<int>(i + 1);
       return;
     }
@@ -144,9 +155,8 @@ void Workspace::select_area(int number) {
 }
 
 int Workspace::area_of(std::string_view alias) const {
-  const std::string want = upper_ascii(alias);
   for (std::size_t i = 0; i < impl_->areas.size(); ++i)
-    if (impl_->areas[i] && impl_->areas[i]->alias() == want) return static_cast<int>(i + 1);
+    if (impl_->areas[i] && is_alias(impl_->areas[i]->alias(), alias)) return static_cast<int>(i + 1);
   return 0;
 }
 

@@ -151,7 +151,14 @@ TEST_P(Navigation, WorkAreasAndAliases) {
   EXPECT_EQ(ws.alias(), "TWO");
   EXPECT_EQ(ws.area_of("one"), 1);
   EXPECT_EQ(ws.area_of("THREE"), 0);
+  EXPECT_EQ(ws.area_of("ON"), 0);
+  EXPECT_EQ(ws.area_of("ONEE"), 0);
   EXPECT_EQ(ws.str_of("ONE", "A"), "xyz");
+  EXPECT_EQ(ws.str_of("oNe", "a"), "xyz");
+  EXPECT_EQ(ws.current_area(), 2);
+  ws.select("one");
+  EXPECT_EQ(ws.current_area(), 1);
+  ws.select("Two");
   EXPECT_EQ(ws.current_area(), 2);
   EXPECT_THROW(ws.select("THREE"), TableError);
   ws.select("ONE");
