@@ -58,7 +58,7 @@ TEST(WeightTable, OutsideTheTable) {
   EXPECT_EQ(t.FSENTR(-3), 0);
 }
 
-// The scan exactly as written in the description of FSENTMAX.
+// The plain block-by-block scan that FSENTMAX must agree with, tie rules included.
 long reference_scan(const WeightTable& t, int& PIBLMAX, int& PIMAX) {
   long long MAX = 0;
   int IMAX = 1, IBLMAX = 1;
