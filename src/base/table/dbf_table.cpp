@@ -131,14 +131,32 @@ void DbfTable::append_record(const std::uint8_t* record, const std::uint8_t* new
     cache_->store(count_ + 1, record);
   }
   ++count_;
-  std::uint8_t stamp[7];
-  dbf::encode_count_and_date(stamp, count_, env_.now());
-  file_.write_at(1, stamp, sizeof stamp);
+  dbf::encode_count_and_date(stamp_, count_, env_.now());
+  if (exclusive_) {
+    stamp_owed_ = true;
+    return;
+  }
+  file_.write_at(1, stamp_, sizeof stamp_);
+}
+
+void DbfTable::flush() {
+  if (!stamp_owed_) return;
+  file_.write_at(1, stamp_, sizeof stamp_);
+  stamp_owed_ = false;
+}
+
+DbfTable::~DbfTable() {
+  try {
+    flush();
+  } catch (...) {
+    // The records are in the file; only the header's count lags them.
+  }
 }
 
 void DbfTable::remove_all_records() {
   forget_cache();
   file_.truncate(header_.header_length);
+  stamp_owed_ = false;  // the stamp below supersedes it
   const std::uint8_t eof = dbf::kEndOfFile;
   file_.write_at(header_.header_length, &eof, 1);
   count_ = 0;

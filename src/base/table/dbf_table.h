@@ -3,10 +3,12 @@
 //
 // Owns: the open file and every lock taken through it (closing drops them),
 // and, when opened exclusively, a cache of its records (record_cache.h).
-// Promises: the header's count and date are rewritten after each append;
-// a record is written before the header that counts it, so another copy
-// never sees a count beyond the file. Opened shared, every record read goes
-// to the file.
+// Promises: opened shared, the header's count and date are rewritten after
+// each append; a record is written before the header that counts it, so
+// another copy never sees a count beyond the file. Opened exclusively, no
+// other copy can read the header meanwhile: the count and date of the last
+// append are written once, by flush() or on closing. Opened shared, every
+// record read goes to the file.
 // Knows nothing of indexes or positions; WorkArea builds those on top.
 #pragma once
 
@@ -38,6 +40,9 @@ class DbfTable {
   // damaged header). `record_cache_bytes` bounds the record cache of an
   // exclusive open (0: none).
   DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t record_cache_bytes = 0);
+  ~DbfTable();  // best effort flush(); close with flush() to see failures
+  DbfTable(const DbfTable&) = delete;
+  DbfTable& operator=(const DbfTable&) = delete;
 
   const std::string& name() const { return file_.name(); }
   bool exclusive() const { return exclusive_; }
@@ -61,12 +66,14 @@ class DbfTable {
   void read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out);
   void write_record(std::uint32_t recno, const std::uint8_t* record);
   // Writes the record after the last known one (with the end-of-file mark),
-  // then the header's count and date. `new_last`, when given, is written
+  // then the header's count and date (exclusive: at the next flush). `new_last`, when given, is written
   // over the last record in the same write (its changes, committed with
   // the append).
   void append_record(const std::uint8_t* record, const std::uint8_t* new_last = nullptr);
   // Removes every record. REQUIRES: opened exclusively.
   void remove_all_records();
+  // Writes the header's count and date still owed by exclusive appends.
+  void flush();
 
   bool lock_record(std::uint32_t recno);
   void unlock_record(std::uint32_t recno);
@@ -90,6 +97,9 @@ class DbfTable {
   FieldNames names_;
   std::uint32_t count_ = 0;
   std::vector<std::uint8_t> append_buf_;
+  // Exclusive: count and date of the last append, not yet in the file.
+  std::uint8_t stamp_[7] = {};
+  bool stamp_owed_ = false;
   std::unique_ptr<RecordCache> cache_;  // exclusive opens only
 };
 

@@ -42,7 +42,7 @@ WorkArea::~WorkArea() {
 }
 
 void WorkArea::close() {
-  commit();
+  flush();
   if (!table_.exclusive()) release_record_locks();
   indexes_.clear();
   order_ = 0;
@@ -361,8 +361,13 @@ bool WorkArea::rlock() {
 }
 
 void WorkArea::unlock() {
-  commit();
+  flush();
   if (!table_.exclusive()) release_record_locks();
+}
+
+void WorkArea::flush() {
+  commit();
+  table_.flush();
 }
 
 void WorkArea::open_index(const std::filesystem::path& path, const KeyFunctions& functions) {

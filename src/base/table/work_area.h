@@ -5,8 +5,9 @@
 // Owns the table, its indexes and its locks. Promises: changes made through
 // put_bytes / set_deleted / append_blank reach the file, with the keys of
 // every open index, when the area moves, locks, unlocks, appends, changes
-// its index list or closes (commit). Shared mode: the record and the count
-// are read from the file whenever they may have changed.
+// its index list or closes (commit). Opened exclusively, the header's count
+// and date follow at unlock, close and flush. Shared mode: the record and
+// the count are read from the file whenever they may have changed.
 // REQUIRES (shared mode): writes only to a record this copy has locked.
 #pragma once
 
@@ -79,6 +80,9 @@ class WorkArea {
 
   // Writes a changed or appended current record and its keys.
   void commit();
+  // commit(), then the header's count and date still owed by exclusive
+  // appends: afterwards the file holds everything this area changed.
+  void flush();
 
  private:
   struct OpenIndex {

@@ -327,7 +327,7 @@ void Workspace::create_index(std::string_view file_name, std::string_view expres
 
 std::vector<std::string> Workspace::check_index(std::string_view index_file) {
   WorkArea& a = impl_->here();
-  a.commit();
+  a.flush();  // the checker reads the table's header from the file
   return table::check_index(env_, path_of(index_file), a.table().name(), impl_->functions);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/table/fault_env.h"
 #include "base/table/tests/fixed_clock_env.h"
 #include "base/table/tests/table_fixture.h"
 
@@ -88,6 +89,46 @@ TEST_P(Format, TableAndIndexBytesMatchTheLayouts) {
   // Shared: one bump for the blank key added under the append lock, one for
   // the real key replacing it. Exclusive: one bump for the whole opening.
   EXPECT_EQ(file_bytes(dir / "WORDS.NTX"), expected_index(exclusive ? 1 : 2));
+}
+
+// The header's count and date are those of the last record appended, after
+// an unlock and after closing, however late the close comes; opened
+// exclusively they are written once for a run of appends, and a failure of
+// that write still reaches the caller.
+TEST_P(Format, HeaderStampFollowsTheLastAppend) {
+  TempFolder dir;
+  FixedClockEnv clock{kToday};
+  FaultEnv env(clock);
+  Workspace ws(env, dir.path());
+  ws.set_exclusive(GetParam());
+  create_table(env, dir / "WORDS.DIA", {{"WORD", 'C', 5, 0}, {"N", 'N', 3, 0}});
+  ws.open_table("WORDS.DIA");
+  auto stamp = [&] {
+    const Bytes b = file_bytes(dir / "WORDS.DIA");
+    return std::vector<unsigned>{b[1], b[2], b[3], get32(b, 4)};
+  };
+  add_words(ws, {"CAT", "ANT"});
+  EXPECT_EQ(stamp(), (std::vector<unsigned>{124, 3, 15, 2}));
+  clock.time.day = 16;
+  ASSERT_TRUE(ws.append_blank());
+  ws.put("WORD", "BEE");
+  ws.go_top();  // writes the record and its key
+  clock.time.day = 17;  // closing later changes nothing
+  ws.close_all();
+  EXPECT_EQ(stamp(), (std::vector<unsigned>{124, 3, 16, 3}));
+
+  ws.open_table("WORDS.DIA");
+  ASSERT_TRUE(ws.append_blank());
+  ws.put("WORD", "DOG");
+  ws.go_top();  // writes the record and its key
+  // Exclusive: the only write left is the header's; shared: it is done.
+  env.fail(FaultEnv::Op::kWrite, 1);
+  if (GetParam()) {
+    EXPECT_THROW(ws.close_all(), TableError);
+  } else {
+    ws.close_all();
+    EXPECT_EQ(stamp(), (std::vector<unsigned>{124, 3, 17, 4}));
+  }
 }
 
 TEST_P(Format, ReadsWhatOtherWritersMayWrite) {
