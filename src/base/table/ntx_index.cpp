@@ -155,7 +155,7 @@ void NtxIndex::end_hold(bool finished) {
         file_.write_at(p.offset, p.bytes.get(), ntx::kPageSize);
         std::memcpy(cache_.add(p.offset), p.bytes.get(), ntx::kPageSize);
       }
-      pending_.clear();
+      drop_pending();
       if (changed_) commit_header();
       changed_ = false;
     } catch (...) {
@@ -166,7 +166,7 @@ void NtxIndex::end_hold(bool finished) {
   if (!finished && (changed_ || !pending_.empty())) {
     // Part of a change may be missing from the file: forget what this copy
     // believed and read the file afresh next time.
-    pending_.clear();
+    drop_pending();
     cache_.clear();
     changed_ = false;
     reload_ = true;
@@ -261,11 +261,23 @@ void NtxIndex::read_raw(std::uint32_t offset, std::uint8_t* out, const char* wha
     damaged(std::string(what) + " offset " + num(offset) + " lies outside the file");
 }
 
+void NtxIndex::drop_pending() {
+  for (auto& p : pending_) spare_pages_.push_back(std::move(p.bytes));
+  pending_.clear();
+}
+
 void NtxIndex::store(std::uint32_t offset, const std::uint8_t* bytes) {
   changed_ = true;
   std::uint8_t* p = pending_page(offset);
   if (!p) {
-    pending_.push_back({offset, std::make_unique<std::uint8_t[]>(ntx::kPageSize)});
+    std::unique_ptr<std::uint8_t[]> bytes;
+    if (spare_pages_.empty()) {
+      bytes = std::make_unique<std::uint8_t[]>(ntx::kPageSize);
+    } else {
+      bytes = std::move(spare_pages_.back());
+      spare_pages_.pop_back();
+    }
+    pending_.push_back({offset, std::move(bytes)});
     p = pending_.back().bytes.get();
   }
   std::memcpy(p, bytes, ntx::kPageSize);
@@ -338,7 +350,8 @@ void NtxIndex::commit_header() {
   file_.write_at(2, head, sizeof head);
 }
 
-int NtxIndex::compare(const std::uint8_t* ka, std::uint32_t ra, const std::uint8_t* kb, std::uint32_t rb) const {
+inline int NtxIndex::compare(const std::uint8_t* ka, std::uint32_t ra, const std::uint8_t* kb,
+                             std::uint32_t rb) const {
   const int c = compare_keys(ka, kb, hdr_.key_size);
   if (c != 0) return c;
   return ra < rb ? -1 : (ra > rb ? 1 : 0);
@@ -392,7 +405,7 @@ void NtxIndex::clear() {
   ntx::Node(buf, hdr_).init_empty();
   file_.truncate(2 * ntx::kPageSize);
   cache_.clear();
-  pending_.clear();
+  drop_pending();
   store(ntx::kPageSize, buf);
   hdr_.root = ntx::kPageSize;
   hdr_.free_head = 0;

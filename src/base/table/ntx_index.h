@@ -113,6 +113,8 @@ class NtxIndex {
   // Changed pages wait in `pending_` until the outermost Hold finishes.
   void store(std::uint32_t offset, const std::uint8_t* bytes);
   std::uint8_t* pending_page(std::uint32_t offset);
+  // Empties pending_, keeping its buffers for the next change.
+  void drop_pending();
   void read_raw(std::uint32_t offset, std::uint8_t* out, const char* what);
   void begin_hold();
   void end_hold(bool finished);
@@ -149,6 +151,7 @@ class NtxIndex {
     std::unique_ptr<std::uint8_t[]> bytes;
   };
   std::vector<PendingPage> pending_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> spare_pages_;  // buffers of pages written, for reuse
   std::vector<Step> path_;
   std::vector<std::uint8_t> scratch_;
 };

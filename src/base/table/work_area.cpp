@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace vorna::table {
 namespace {
@@ -304,8 +305,8 @@ bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
     // each index as one change: one take of the index byte, one header
     // write. Only appends hold several index bytes at once, and they all
     // hold the append byte first, so two copies never wait on each other.
-    std::vector<std::unique_ptr<NtxIndex::Hold>> index_holds;
-    for (auto& ix : indexes_) index_holds.push_back(std::make_unique<NtxIndex::Hold>(*ix.file));
+    std::vector<std::optional<NtxIndex::Hold>> index_holds(indexes_.size());
+    for (std::size_t i = 0; i < indexes_.size(); ++i) index_holds[i].emplace(*indexes_[i].file);
     const std::uint32_t count = table_.refresh_count();
     // The new record's lock is tried before this copy's other record locks
     // go, so a changed record is still written under its own lock.
@@ -315,7 +316,8 @@ bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
       for (auto& h : index_holds) h->finish();
       return false;
     }
-    std::vector<std::uint8_t> blank(record_.size(), ' ');
+    std::vector<std::uint8_t>& blank = blank_;  // becomes record_ below
+    blank.assign(record_.size(), ' ');
     if (dirty_ && recno_ == count) {
       // The changed last record goes out in the same write as the new one.
       table_.append_record(blank.data(), record_.data());

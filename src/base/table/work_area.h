@@ -114,6 +114,7 @@ class WorkArea {
   bool bof_ = true, eof_ = true, found_ = false;
   std::vector<std::uint8_t> record_;  // the current record, when loaded_
   std::vector<std::uint8_t> on_disk_;  // its bytes before changes, when dirty_
+  std::vector<std::uint8_t> blank_;  // shared appends: the new record, swapped into record_
   bool loaded_ = false;
   bool dirty_ = false;
   bool pending_append_ = false;  // exclusive: record_ not yet written at all
