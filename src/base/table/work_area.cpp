@@ -265,7 +265,7 @@ void WorkArea::require_writable(const char* what) {
     throw TableError(std::string("cannot ") + what + " of the record after the last (record " +
                          std::to_string(recno_) + ")",
                      table_.name());
-  if (!table_.exclusive() && !locks_.count(recno_))
+  if (!table_.exclusive() && std::find(locks_.begin(), locks_.end(), recno_) == locks_.end())
     throw TableError(std::string("cannot ") + what + ": record " + std::to_string(recno_) +
                          " is not locked by this copy",
                      table_.name());
@@ -327,9 +327,10 @@ bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
       commit();
       table_.append_record(blank.data());
     }
-    locks_.erase(count + 1);  // already ours if this copy had locked the phantom record
+    // Already ours if this copy had locked the phantom record.
+    locks_.erase(std::remove(locks_.begin(), locks_.end(), count + 1), locks_.end());
     release_record_locks();
-    locks_.insert(count + 1);
+    locks_.push_back(count + 1);
     for (std::size_t i = 0; i < indexes_.size(); ++i) {
       make_key(i, blank.data(), key_a_.data());
       indexes_[i].file->insert(key_a_.data(), count + 1);
@@ -357,7 +358,7 @@ bool WorkArea::rlock() {
   if (table_.exclusive()) return true;
   release_record_locks();
   if (!table_.lock_record(recno_)) return false;
-  locks_.insert(recno_);
+  locks_.push_back(recno_);
   if (!phantom_) loaded_ = false;  // another copy may have changed it before we held the lock
   return true;
 }

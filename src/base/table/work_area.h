@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,7 +120,9 @@ class WorkArea {
   IndexEntry cursor_;  // position in the controlling index, when cursor_valid_
   IndexEntry step_a_, step_b_;  // scratch of skip, kept to reuse their buffers
   bool cursor_valid_ = false;
-  std::set<std::uint32_t> locks_;
+  // Every lock is taken right after releasing the others, so this holds at
+  // most one record; a vector spares a tree node per append.
+  std::vector<std::uint32_t> locks_;
   std::vector<std::uint8_t> key_a_, key_b_;
 };
 
