@@ -5,7 +5,8 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build clang libclang-rt-14-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       libwxgtk3.2-dev libzip-dev
-      unzip xvfb xdotool x11-utils imagemagick libx11-dev)
+      unzip xvfb xdotool x11-utils imagemagick libx11-dev
+      dpkg-dev desktop-file-utils appstream man-db lintian)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
