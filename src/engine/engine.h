@@ -75,7 +75,8 @@ Answer OTVETVORNA(Context& c, std::string_view PDIAL);
 // Reads st.IDIAL (the ending step, the short-phrase warning and the masculine
 // first-person rule run in conversation mode only) and st.SENTINMAL, the body
 // stored when the phrase is learned: callers set it (OTVETVORNA does; the
-// imports set it to the phrase as read). Sets st.IDOB, st.POLCHEL and st.IOTV.
+// imports set it to the phrase as read). Sets st.IDOB and st.POLCHEL; st.IOTV is left
+// as it was (the mark of this analysis is its own).
 // Learning needs 13+ characters in conversation mode, no masculine first
 // person, and st.sent_writable; the body is scrambled when KOD is "ZAKOD".
 // Every stem of the word array then weights the stored sentences (PREF1).

@@ -148,8 +148,9 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
   const bool incoming = IOTV == w.vx;
 
   AnalysisState a;
+  // The direction mark is this analysis's own: the program state's IOTV, which
+  // the spelling check of the next turn reads, is left as it was.
   a.IOTV = std::string(IOTV);
-  st.IOTV = a.IOTV;
   a.IVESDOB = 0;
   std::string PROD, W, PW, MAKET, PMAKET;
 

@@ -105,6 +105,45 @@ TEST(Turn, NoToTheSpellingQuestionLeavesThePhraseForCorrection) {
   EXPECT_EQ(s.ui.input.text(), "");
 }
 
+// The check must survive the program's own phrases: the opening answer and
+// every answer are analysed as outgoing text, which must not leave the
+// program state saying "outgoing" for the user's next phrase.
+TEST(Turn, SpellingQuestionIsAskedOnEveryTurnAfterTheOpeningAnswer) {
+  TestBase base;
+  base.add_sentences({w("Зимой в лесу очень холодно и тихо."), w("Летом на речке весело купаться.")});
+  Session s(base);
+  s.start();
+  ASSERT_NE(s.pane().find("VORNA: "), std::string::npos);
+
+  const struct {
+    const char* typed;
+    bool asked;   // a question about unknown stems is expected
+    bool answer;  // the user's answer to it
+  } turns[] = {
+      {"Йцукенгшщз фывапролдж", true, true},    // second analysis of the run
+      {"Йцукенгшщз фывапролдж", false, true},   // learned: its stems are known now
+      {"Кракозябра бегает по крыше", true, false},
+      {"Кракозябра бегает по крыше", true, true},
+      {"Абырвалг главрыба ещё раз", true, true},
+  };
+  long answered = 0;
+  for (const auto& t : turns) {
+    s.ui.boxes.clear();
+    s.ui.answers = {t.answer};
+    const std::string before = s.ui.transcript;
+    s.ui.type(s.conversation, w(t.typed));
+    EXPECT_EQ(s.ui.boxes_of(Box::kQuestion).size(), t.asked ? 1u : 0u) << t.typed;
+    if (t.asked && !t.answer) {
+      // "No" keeps the phrase out: nothing shown, nothing answered, nothing learned.
+      EXPECT_EQ(s.ui.transcript, before);
+      EXPECT_EQ(s.ui.input.text(), w(t.typed));
+    } else {
+      ++answered;
+    }
+    EXPECT_EQ(s.conversation.state().NOMFR, answered) << t.typed;
+  }
+}
+
 TEST(Turn, LongPhraseIsWrappedInThePane) {
   TestBase base;
   Session s(base);
