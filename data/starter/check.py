@@ -37,6 +37,9 @@ CONST_FIELDS = ["KOD", "IZANJAT", "INET", "KOLSENT1", "LASTSENT", "KOLDIAL",
                 "IVESDL", "OCVIH", "IVESLA"]
 CONST_TEXT = {"KOD", "IZANJAT", "INET"}
 
+# Largest share of questions among the sentences, in percent.
+QUESTION_CEILING = 15
+
 errors = []
 warnings = []
 
@@ -344,6 +347,12 @@ def check_sentences():
                 questions += 1
     if not 2000 <= count:
         err(name, f"{count} sentences, at least 2000 expected")
+    # A question put to her should find statements that answer it, not
+    # questions of the base phrased as the person's own.
+    if questions * 100 > QUESTION_CEILING * count:
+        err(name, f"{questions} of {count} sentences are questions "
+                  f"({100 * questions / max(1, count):.1f} %), at most "
+                  f"{QUESTION_CEILING} % allowed")
     if len(set(topics)) < 40:
         err(name, f"{len(set(topics))} topics, at least 40 expected")
     if len(set(topics)) != len(topics):
