@@ -3,11 +3,14 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/knowledge_base.h"
 #include "base/sentence_store.h"
 #include "scramble/scrambler.h"
 #include "text/codepage.h"
+#include "text/window_text.h"
 #include "text/wrap.h"
 
 namespace vorna {
@@ -48,6 +51,39 @@ void count_use(Context& c, long number) {
   ws.unlock();
 }
 
+// The words of a text as the person would read them: upper case, blanks
+// folded, without the blanks and punctuation that end it (CP1251 in).
+std::string spoken_words(std::string_view cp1251) {
+  std::string words = text::latin_upper(text::CONVRB(text::trim(cp1251)));
+  while (!words.empty() && std::string_view(" .!?,;:").find(words.back()) != std::string_view::npos)
+    words.pop_back();
+  return words;
+}
+
+// The stored sentence `number` says, word for word, what the person has just
+// said: answering with it would hand the phrase straight back.
+bool echoes(Context& c, long number, const std::string& said) {
+  return !said.empty() && spoken_words(FSLASH(sentence_for_window(c, number))) == said;
+}
+
+// FSENTMAX, passing over the sentences that echo the person's phrase. They
+// are held aside for this choice only: their weights come back afterwards,
+// so they may still answer a later, different phrase.
+long greatest_without_echo(Context& c) {
+  auto& st = c.st;
+  const std::string said = spoken_words(text::cp866_to_cp1251(st.SENTIN));
+  std::vector<std::pair<long, long long>> held;
+  long NSENTP = st.weights.FSENTMAX(st.PIBLMAX, st.PIMAX);
+  while (NSENTP >= 1 && NSENTP <= st.LASTNAC && st.weights.FSENTR(NSENTP) >= 0 && echoes(c, NSENTP, said)) {
+    held.emplace_back(NSENTP, st.weights.FSENTR(NSENTP));
+    st.weights.FSENTW(NSENTP, WeightTable::kExcluded);
+    NSENTP = st.weights.FSENTMAX(st.PIBLMAX, st.PIMAX);
+  }
+  if (NSENTP > st.LASTNAC || NSENTP < 1) NSENTP = clock_pick(c);
+  for (const auto& [number, weight] : held) st.weights.FSENTW(number, weight);
+  return NSENTP;
+}
+
 }  // namespace
 
 std::string FSLASH(std::string_view PSENT) {
@@ -68,8 +104,7 @@ std::string sentence_for_window(Context& c, long number) {
 
 std::string OTVET(Context& c) {
   auto& st = c.st;
-  long NSENTP = st.weights.FSENTMAX(st.PIBLMAX, st.PIMAX);
-  if (NSENTP > st.LASTNAC || NSENTP < 1) NSENTP = clock_pick(c);
+  const long NSENTP = greatest_without_echo(c);
   st.weights.FSENTW(NSENTP, WeightTable::kExcluded);
   count_use(c, NSENTP);
   std::string POTV(text::trim(FSLASH(sentence_for_window(c, NSENTP))));

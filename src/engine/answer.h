@@ -19,7 +19,9 @@ std::string FSLASH(std::string_view PSENT);
 std::string sentence_for_window(Context& c, long number);
 
 // Chooses the sentence of greatest weight (FSENTMAX; on none in range, a
-// clock-driven search for one of weight 0 or more), takes it out of play,
+// clock-driven search for one of weight 0 or more), passing over any whose
+// spoken part is the person's phrase (st.SENTIN) word for word, after
+// upper-casing and folding blanks and final punctuation; takes it out of play,
 // raises its KOLISP under a record lock while it is below 9 (a refused lock
 // leaves the count), and returns FSLASH of its body, trimmed, with "." added
 // unless it ends in ".", "!" or "?" (an empty body gives "."). CP1251.

@@ -65,6 +65,35 @@ TEST_F(AnswerTest, GreatestWeightWinsAndTiesGoToTheHigherNumber) {
   EXPECT_EQ(utf8(OTVET(b.c())), "КОШКА СПИТ.");
 }
 
+// A sentence that says what the person has just said, word for word, is
+// passed over for this answer only; a phrase that merely shares its words is
+// answered as usual.
+TEST_F(AnswerTest, ThePersonsOwnPhraseIsNotHandedBack) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"КОШКА   СПИТ!", "ДОБРЫЙ ДЕНЬ."},  // the spoken part of sentence 1
+      {"КОШКА СПИТ ?!", "ДОБРЫЙ ДЕНЬ."},
+      {"КОШКА СПИТ ДОМА", "КОШКА СПИТ."},
+      {"", "КОШКА СПИТ."},
+  };
+  for (const auto& [said, expected] : cases) {
+    b.begin_run();
+    for (long s = 2; s <= 3; ++s) b.st().weights.FSENTW(s, WeightTable::kExcluded);
+    b.st().weights.FSENTW(1, 50);
+    b.st().SENTIN = cp(said);
+    EXPECT_EQ(utf8(OTVET(b.c())), expected) << said;
+  }
+  // Held aside, not used: it keeps its weight and answers the next phrase.
+  b.begin_run();
+  b.st().weights.FSENTW(1, 50);
+  b.st().SENTIN = cp("Кошка спит.");
+  const long uses = b.KOLISP(1);
+  EXPECT_EQ(utf8(OTVET(b.c())), "ДОБРЫЙ ДЕНЬ.");
+  EXPECT_EQ(b.st().weights.FSENTR(1), 50);
+  EXPECT_EQ(b.KOLISP(1), uses);
+  b.st().SENTIN = cp("ГДЕ КОШКА?");
+  EXPECT_EQ(utf8(OTVET(b.c())), "КОШКА СПИТ.");
+}
+
 TEST_F(AnswerTest, RunnerUpIsShownWithoutBeingUsed) {
   EXPECT_EQ(VAROTV(b.c()), "");  // no search yet
   b.st().PIBLMAX = 1;
