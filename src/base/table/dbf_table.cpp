@@ -25,9 +25,13 @@ DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, 
     return std::uint64_t{h.header_length} + std::uint64_t{h.record_count} * h.record_length <= file_size;
   };
 
+  auto in_file = [&](const dbf::Header& h, std::uint64_t file_size) {
+    return file_size < h.header_length ? 0 : (file_size - h.header_length) / h.record_length;
+  };
+
   std::uint64_t file_size = 0;
   header_ = read_header(file_size);
-  if (!count_fits(header_, file_size) && !exclusive_) {
+  if ((!count_fits(header_, file_size) || in_file(header_, file_size) > header_.record_count) && !exclusive_) {
     // Another copy may be between writing a record and the header that
     // counts it; once its append lock is free the two must agree.
     lock_append();
@@ -45,6 +49,9 @@ DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, 
                      name());
   names_ = FieldNames(header_.fields);
   count_ = header_.record_count;
+  const std::uint64_t on_disk = in_file(header_, file_size);
+  uncounted_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(on_disk - std::min<std::uint64_t>(on_disk, count_),
+                                                                  0xFFFFFFFFu - count_));
   if (!exclusive_) refresh_count();
   append_buf_.resize(2 * header_.record_length + 1);
   // Nobody else may write a table opened exclusively, so what this copy has
@@ -137,6 +144,31 @@ void DbfTable::append_record(const std::uint8_t* record, const std::uint8_t* new
     return;
   }
   file_.write_at(1, stamp_, sizeof stamp_);
+}
+
+void DbfTable::count_uncounted() {
+  if (uncounted_ == 0) return;
+  if (exclusive_) {
+    count_ += uncounted_;
+  } else {
+    lock_append();
+    try {
+      refresh_count();
+    } catch (...) {
+      unlock_append();
+      throw;
+    }
+  }
+  dbf::encode_count_and_date(stamp_, count_, env_.now());
+  try {
+    file_.write_at(1, stamp_, sizeof stamp_);
+  } catch (...) {
+    if (!exclusive_) unlock_append();
+    throw;
+  }
+  if (!exclusive_) unlock_append();
+  stamp_owed_ = false;
+  uncounted_ = 0;
 }
 
 void DbfTable::flush() {

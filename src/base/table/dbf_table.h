@@ -75,6 +75,15 @@ class DbfTable {
   // Writes the header's count and date still owed by exclusive appends.
   void flush();
 
+  // Complete records the file held beyond the header's count when it was
+  // opened (shared: once no append was under way). A copy stopped between
+  // writing a record and the count leaves one; more is a damaged header.
+  // Opened exclusively such records are not part of the table until
+  // count_uncounted() makes them so; opened shared they count already.
+  std::uint32_t uncounted() const { return uncounted_; }
+  // Rewrites the header's count (and date) to take in the uncounted records.
+  void count_uncounted();
+
   bool lock_record(std::uint32_t recno);
   void unlock_record(std::uint32_t recno);
   void lock_append();  // waits until granted
@@ -100,6 +109,7 @@ class DbfTable {
   // Exclusive: count and date of the last append, not yet in the file.
   std::uint8_t stamp_[7] = {};
   bool stamp_owed_ = false;
+  std::uint32_t uncounted_ = 0;
   std::unique_ptr<RecordCache> cache_;  // exclusive opens only
 };
 

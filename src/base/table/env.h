@@ -44,6 +44,17 @@ class File {
   // conflicts. wait=true: blocks until granted. Throws IoError on other errors.
   virtual bool lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait) = 0;
   virtual void unlock(std::uint64_t start, std::uint64_t len) = 0;
+  // Flushes the file's written data to the disk (fdatasync). Throws IoError.
+  virtual void sync() {}
+  // The whole-file share lock that some other xBase runtimes take with
+  // flock(): shared for kRead, exclusive for kWrite, never waiting. False
+  // when another open of the file holds a conflicting one. On a file system
+  // where flock() becomes a byte-range lock (NFS, SMB) it would collide with
+  // the record locks of other copies: there it takes nothing and says true.
+  virtual bool lock_whole_file(LockKind kind) {
+    (void)kind;
+    return true;
+  }
 };
 
 enum class OpenMode {
@@ -75,6 +86,10 @@ class Env {
   virtual bool remove(const std::filesystem::path& path) = 0;
   // Copies a whole file, replacing the target. Throws IoError.
   virtual void copy(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Puts `from` in the place of `to` in one step (replacing it), then makes
+  // the change durable by syncing the folder: after a crash the name holds
+  // the old file or the new one, never a part. Throws IoError.
+  virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to);
   virtual LocalTime now() = 0;
 };
 

@@ -49,6 +49,10 @@ class FaultFile final : public File {
     return inner_->lock(start, len, kind, wait);
   }
   void unlock(std::uint64_t start, std::uint64_t len) override { inner_->unlock(start, len); }
+  // Not counted: the tests count the reads, writes and byte locks of the
+  // table layer's work, which these two do not change.
+  void sync() override { inner_->sync(); }
+  bool lock_whole_file(LockKind kind) override { return inner_->lock_whole_file(kind); }
 
  private:
   std::unique_ptr<File> inner_;
@@ -79,6 +83,10 @@ std::unique_ptr<File> FaultEnv::open(const std::filesystem::path& path, OpenMode
 bool FaultEnv::exists(const std::filesystem::path& path) { return base_.exists(path); }
 bool FaultEnv::remove(const std::filesystem::path& path) { return base_.remove(path); }
 void FaultEnv::copy(const std::filesystem::path& from, const std::filesystem::path& to) { base_.copy(from, to); }
+void FaultEnv::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  state_->tick(Op::kWrite, to.string());
+  base_.rename(from, to);
+}
 LocalTime FaultEnv::now() { return base_.now(); }
 
 // --- OtherCopyEnv ------------------------------------------------------------
@@ -92,8 +100,16 @@ struct OtherCopyEnv::State {
   std::vector<Held> held;
   WaitHook hook;
   int waits = 0;
+  // Files renamed through this Env: the locks of a file opened under the
+  // old name are looked up under the new one.
+  std::vector<std::pair<std::string, std::string>> renamed;
 
   static std::string key(const std::filesystem::path& p) { return p.lexically_normal().string(); }
+  std::string current(std::string k) const {
+    for (const auto& [from, to] : renamed)
+      if (k == from) k = to;
+    return k;
+  }
 
   const Held* conflict(const std::string& path, std::uint64_t start, std::uint64_t len, LockKind kind) const {
     for (const auto& h : held)
@@ -115,16 +131,19 @@ class OtherCopyFile final : public File {
   std::uint64_t size() override { return inner_->size(); }
   void truncate(std::uint64_t size) override { inner_->truncate(size); }
   bool lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait) override {
-    if (st_->conflict(key_, start, len, kind)) {
+    const std::string key = st_->current(key_);
+    if (st_->conflict(key, start, len, kind)) {
       if (!wait) return false;
       ++st_->waits;
-      if (st_->hook) st_->hook(path_, start);
-      if (st_->conflict(key_, start, len, kind))
+      if (st_->hook) st_->hook(key, start);
+      if (st_->conflict(key, start, len, kind))
         throw IoError(path_.string(), "would wait for ever for a lock the other copy keeps");
     }
     return inner_->lock(start, len, kind, wait);
   }
   void unlock(std::uint64_t start, std::uint64_t len) override { inner_->unlock(start, len); }
+  void sync() override { inner_->sync(); }
+  bool lock_whole_file(LockKind kind) override { return inner_->lock_whole_file(kind); }
 
  private:
   std::unique_ptr<File> inner_;
@@ -160,6 +179,10 @@ std::unique_ptr<File> OtherCopyEnv::open(const std::filesystem::path& path, Open
 bool OtherCopyEnv::exists(const std::filesystem::path& path) { return base_.exists(path); }
 bool OtherCopyEnv::remove(const std::filesystem::path& path) { return base_.remove(path); }
 void OtherCopyEnv::copy(const std::filesystem::path& from, const std::filesystem::path& to) { base_.copy(from, to); }
+void OtherCopyEnv::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  base_.rename(from, to);
+  state_->renamed.emplace_back(State::key(from), State::key(to));
+}
 LocalTime OtherCopyEnv::now() { return base_.now(); }
 
 }  // namespace vorna::table

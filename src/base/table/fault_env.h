@@ -32,6 +32,7 @@ class FaultEnv final : public Env {
   bool exists(const std::filesystem::path& path) override;
   bool remove(const std::filesystem::path& path) override;
   void copy(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  void rename(const std::filesystem::path& from, const std::filesystem::path& to) override;  // counts as a write
   LocalTime now() override;
 
   struct State;
@@ -62,6 +63,7 @@ class OtherCopyEnv final : public Env {
   bool exists(const std::filesystem::path& path) override;
   bool remove(const std::filesystem::path& path) override;
   void copy(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  void rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   LocalTime now() override;
 
   struct State;

@@ -188,7 +188,7 @@ std::vector<std::string> check_index(Env& env, const std::filesystem::path& inde
       if (seen[r] == 0) record_faults.push_back("record " + num(r) + " is missing from the index");
     add_limited(out, record_faults);
 
-    auto source = resolve_expression(layout, dbf_file.name(), h.expression, functions);
+    auto source = resolve_expression(layout, dbf_file.name(), h.expression, functions, index_file.string());
     if (!source) {
       out.push_back("unknown key expression \"" + h.expression + "\": keys not compared with the records");
     } else if (source->is_field() && source->field_width() != h.key_size) {

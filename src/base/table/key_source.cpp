@@ -55,10 +55,24 @@ std::string normal_expression(std::string_view expression) {
 }
 
 std::optional<KeySource> resolve_expression(const dbf::Header& layout, const std::string& file,
-                                            std::string_view expression, const KeyFunctions& functions) {
-  const std::string expr = normal_expression(expression);
-  const int f = dbf::find_field(layout, expr);
-  if (f >= 0) return KeySource(layout, file, f);
+                                            std::string_view expression, const KeyFunctions& functions,
+                                            const std::string& index_file) {
+  std::string expr = normal_expression(expression);
+  // Other xBase tools write a field key qualified by the field alias.
+  constexpr std::string_view kFieldAlias = "FIELD->";
+  const bool qualified = expr.size() > kFieldAlias.size() && expr.compare(0, kFieldAlias.size(), kFieldAlias) == 0;
+  const std::string_view name = qualified ? std::string_view(expr).substr(kFieldAlias.size()) : std::string_view(expr);
+  const int f = dbf::find_field(layout, name);
+  if (f >= 0) {
+    // Numeric keys are stored by other tools in an encoding of their own,
+    // which a byte comparison of the field's text would not match.
+    if (layout.fields[f].type != 'C')
+      throw TableError("index key \"" + std::string(expression) + "\" is the numeric field " +
+                           layout.fields[f].name + " of " + file + ": only character keys are supported",
+                       index_file.empty() ? file : index_file);
+    return KeySource(layout, file, f);
+  }
+  if (qualified) return std::nullopt;
   auto it = functions.find(expr);
   if (it != functions.end()) return KeySource(layout, file, it->second);
   return std::nullopt;

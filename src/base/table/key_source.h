@@ -58,9 +58,12 @@ using KeyFunctions = std::map<std::string, KeyFunction, std::less<>>;
 // The form expressions are compared in: ASCII upper case, blanks removed.
 std::string normal_expression(std::string_view expression);
 
-// The key source an index expression names: a field of the table, else a
-// registered function. Empty when it names neither.
+// The key source an index expression names: a character field of the table
+// (plain or written "FIELD->NAME", any case), else a registered function.
+// Empty when it names neither. A numeric field throws TableError naming
+// `index_file` (or the table when it is empty): its keys cannot be sought.
 std::optional<KeySource> resolve_expression(const dbf::Header& layout, const std::string& file,
-                                            std::string_view expression, const KeyFunctions& functions);
+                                            std::string_view expression, const KeyFunctions& functions,
+                                            const std::string& index_file = {});
 
 }  // namespace vorna::table

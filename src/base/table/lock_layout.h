@@ -10,6 +10,9 @@
 //
 // The share-mode byte emulates the Windows share modes: a read lock for a
 // shared open, a write lock for an exclusive one, held until the file closes.
+// Beside it the whole file is locked with flock() of the same kind, as the
+// xBase runtimes that keep share modes that way do (File::lock_whole_file):
+// neither kind of lock alone keeps the other kind of runtime out.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "base/table/dbf_table.h"
 #include "base/table/lock_layout.h"
@@ -11,6 +12,14 @@ namespace vorna::table {
 namespace {
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
+
+}  // namespace
+
+std::filesystem::path temporary_index_path(const std::filesystem::path& index_file) {
+  return index_file.parent_path() / (index_file.filename().string() + ".new");
+}
+
+namespace {
 
 std::uint64_t round_up_to_page(std::uint64_t n) {
   return (n + ntx::kPageSize - 1) / ntx::kPageSize * ntx::kPageSize;
@@ -210,20 +219,60 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path
   std::vector<std::uint8_t> file_bytes(ntx::kPageSize);
   h.root = build_tree(h, keys, file_bytes);
 
-  const bool replacing = env.exists(path);
-  TableFile file(env, path, replacing ? OpenMode::kReadWrite : OpenMode::kCreate);
-  if (!take_share_lock(file, exclusive)) throw TableError("cannot replace an index that another copy has open", name);
-  if (!exclusive) file.lock(lock_layout::kIndexByte, 1, LockKind::kWrite, true);
-  if (replacing) {
-    std::uint8_t old[4] = {};
-    if (file.read_at(0, old, 4) == 4 && get_u16(old) == ntx::kSignature) h.version = get_u16(old + 2) + 1;
-    file.truncate(0);
+  // The old file, when there is one, is held exclusively while the new one
+  // is made beside it and renamed into its place: a crash leaves the old
+  // index or the new one, never a cut one. When another copy has the old
+  // one open (shared mode), it must see the new keys through the file it
+  // holds, so the index is rewritten in place as before.
+  std::optional<TableFile> old;
+  bool in_place = false;
+  if (env.exists(path)) {
+    old.emplace(env, path, OpenMode::kReadWrite);
+    std::uint8_t stamp[4] = {};
+    if (old->read_at(0, stamp, 4) == 4 && get_u16(stamp) == ntx::kSignature) h.version = get_u16(stamp + 2) + 1;
+    if (!take_share_lock(*old, true)) {
+      if (exclusive || !take_share_lock(*old, false))
+        throw TableError("cannot replace an index that another copy has open", name);
+      in_place = true;
+    }
   }
   ntx::encode_header(h, file_bytes.data());
-  constexpr std::size_t kChunk = 256 * ntx::kPageSize;
-  for (std::size_t at = 0; at < file_bytes.size(); at += kChunk)
-    file.write_at(at, file_bytes.data() + at, std::min(kChunk, file_bytes.size() - at));
-  if (!exclusive) file.unlock(lock_layout::kIndexByte, 1);
+  auto write_all = [&](TableFile& f) {
+    constexpr std::size_t kChunk = 256 * ntx::kPageSize;
+    for (std::size_t at = 0; at < file_bytes.size(); at += kChunk)
+      f.write_at(at, file_bytes.data() + at, std::min(kChunk, file_bytes.size() - at));
+  };
+
+  if (in_place) {
+    TableFile& file = *old;
+    file.lock(lock_layout::kIndexByte, 1, LockKind::kWrite, true);
+    file.truncate(0);
+    write_all(file);
+    file.unlock(lock_layout::kIndexByte, 1);
+    return std::unique_ptr<NtxIndex>(new NtxIndex(std::move(file), h, exclusive, cache_pages, file_bytes.size()));
+  }
+
+  const std::filesystem::path temp = temporary_index_path(path);
+  TableFile file(env, temp, env.exists(temp) ? OpenMode::kReadWrite : OpenMode::kCreate);
+  if (!take_share_lock(file, true))
+    throw TableError("another copy is rebuilding this index", name);
+  try {
+    file.truncate(0);
+    write_all(file);
+    file.sync();
+    env.rename(temp, path);
+  } catch (const IoError& e) {
+    env.remove(temp);
+    throw TableError(io_fault(e), name);
+  } catch (...) {
+    env.remove(temp);
+    throw;
+  }
+  file.renamed(name);
+  old.reset();
+  // Shared: the exclusive hold taken while writing becomes a shared one.
+  if (!exclusive && !take_share_lock(file, false))
+    throw TableError("cannot share the rebuilt index", name);
   return std::unique_ptr<NtxIndex>(new NtxIndex(std::move(file), h, exclusive, cache_pages, file_bytes.size()));
 }
 

@@ -43,6 +43,10 @@ struct SortedKeys {
 // Sorts keys into index order: bytes as unsigned, then record number.
 void sort_keys(SortedKeys& keys);
 
+// Where a new index is written before it is renamed into place: beside it,
+// its name followed by ".new". One left by a crash holds nothing of value.
+std::filesystem::path temporary_index_path(const std::filesystem::path& index_file);
+
 class NtxIndex {
  public:
   // Opens an existing index read-write with the share-mode lock.
@@ -50,7 +54,10 @@ class NtxIndex {
   NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages);
   // Writes a new index holding `keys`, replacing any file of that name, and
   // opens it. A replaced file's version counter is carried on, bumped, so a
-  // copy that cached its pages drops them.
+  // copy that cached its pages drops them. The new file is written beside
+  // the old one, flushed to disk and renamed into its place, so a crash
+  // leaves either; only when another copy holds the old file open (shared
+  // mode) is it rewritten in place, for that copy to see.
   static std::unique_ptr<NtxIndex> create(Env& env, const std::filesystem::path& path,
                                           const std::string& expression, const SortedKeys& keys,
                                           bool exclusive, std::size_t cache_pages);

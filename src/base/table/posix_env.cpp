@@ -1,6 +1,9 @@
 #include "base/table/posix_env.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
+#include <sys/vfs.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -14,6 +17,22 @@ namespace vorna::table {
 namespace {
 
 std::string os_error(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+
+// File systems whose flock() is a whole-file byte-range lock: there it would
+// collide with the record locks of other copies.
+bool flock_is_byte_range(int fd) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return false;
+  constexpr unsigned long kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
+  const auto type = static_cast<unsigned long>(fs.f_type);
+  return type == NFS_SUPER_MAGIC || type == SMB_SUPER_MAGIC || type == kCifs || type == kSmb2;
+}
+
+void sync_fd(int fd, const std::string& path) {
+  while (::fdatasync(fd) != 0) {
+    if (errno != EINTR) throw IoError(path, os_error("cannot flush to disk", errno));
+  }
+}
 
 class PosixFile final : public File {
  public:
@@ -87,12 +106,37 @@ class PosixFile final : public File {
     }
   }
 
+  void sync() override { sync_fd(fd_, path_); }
+
+  bool lock_whole_file(LockKind kind) override {
+    if (flock_is_byte_range(fd_)) return true;
+    const int op = (kind == LockKind::kRead ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    for (;;) {
+      if (::flock(fd_, op) == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK) return false;
+      throw IoError(path_, os_error("share lock failed", errno));
+    }
+  }
+
  private:
   int fd_;
   std::string path_;
 };
 
 }  // namespace
+
+void Env::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    throw IoError(to.string(), os_error(("cannot rename " + from.string() + " to it").c_str(), errno));
+  const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) throw IoError(folder.string(), os_error("cannot open the folder to sync it", errno));
+  const int rc = ::fsync(dir);
+  const int err = errno;
+  ::close(dir);
+  if (rc != 0 && err != EINVAL) throw IoError(folder.string(), os_error("cannot sync the folder", err));
+}
 
 std::unique_ptr<File> PosixEnv::open(const std::filesystem::path& path, OpenMode mode) {
   int flags = O_CLOEXEC;

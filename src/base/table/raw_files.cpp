@@ -14,11 +14,11 @@ RawFiles::Handle* RawFiles::find(int handle) {
 int RawFiles::keep(std::unique_ptr<File> file) {
   for (std::size_t i = 0; i < handles_.size(); ++i) {
     if (!handles_[i].file) {
-      handles_[i] = {std::move(file), 0};
+      handles_[i] = {std::move(file), 0, false};
       return static_cast<int>(i + 1);
     }
   }
-  handles_.push_back({std::move(file), 0});
+  handles_.push_back({std::move(file), 0, false});
   return static_cast<int>(handles_.size());
 }
 
@@ -83,11 +83,28 @@ bool RawFiles::write(int handle, std::string_view bytes) {
     return false;
   }
   h->pos += bytes.size();
+  h->written = true;
   return true;
 }
 
+void RawFiles::settle(Handle& h) {
+  if (h.written) {
+    try {
+      h.file->sync();
+    } catch (const IoError&) {
+      // Failures are results here; the bytes were handed to the system.
+    }
+  }
+  h.file.reset();
+}
+
 void RawFiles::close(int handle) {
-  if (Handle* h = find(handle)) h->file.reset();
+  if (Handle* h = find(handle)) settle(*h);
+}
+
+RawFiles::~RawFiles() {
+  for (Handle& h : handles_)
+    if (h.file) settle(h);
 }
 
 }  // namespace vorna::table

@@ -1,7 +1,8 @@
 // Raw files by small-number handle: the sentence body files, transcripts
 // and import files, opened without any share lock.
 //
-// Owns every file it opened until raw close or its own end. Failures are
+// Owns every file it opened until raw close or its own end; a file written
+// through it is flushed to the disk (fdatasync) when it closes. Failures are
 // results, never exceptions: -1 for a failed open or seek, an empty text or
 // false for reads and writes on a bad handle or after an I/O error.
 #pragma once
@@ -20,6 +21,9 @@ namespace vorna::table {
 class RawFiles {
  public:
   explicit RawFiles(Env& env) : env_(env) {}
+  ~RawFiles();
+  RawFiles(const RawFiles&) = delete;
+  RawFiles& operator=(const RawFiles&) = delete;
   // mode 0 read only, 2 read and write (1, write only, is opened read-write).
   int open(const std::filesystem::path& path, int mode);
   int create(const std::filesystem::path& path);
@@ -35,7 +39,10 @@ class RawFiles {
   struct Handle {
     std::unique_ptr<File> file;
     std::uint64_t pos = 0;
+    bool written = false;
   };
+  // Flushes a written file to the disk, then closes it.
+  void settle(Handle& h);
   Handle* find(int handle);
   int keep(std::unique_ptr<File> file);
 

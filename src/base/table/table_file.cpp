@@ -19,6 +19,32 @@ TableFile::TableFile(Env& env, const std::filesystem::path& path, OpenMode mode)
   }
 }
 
+TableFile::~TableFile() {
+  try {
+    sync();
+  } catch (...) {
+    // Everything was handed to the system; only the flush to disk failed.
+  }
+}
+
+void TableFile::sync() {
+  if (!file_ || !written_) return;
+  try {
+    file_->sync();
+  } catch (const IoError& e) {
+    throw TableError(io_fault(e), name_);
+  }
+  written_ = false;
+}
+
+bool TableFile::lock_whole_file(LockKind kind) {
+  try {
+    return file_->lock_whole_file(kind);
+  } catch (const IoError& e) {
+    throw TableError(io_fault(e), name_);
+  }
+}
+
 std::size_t TableFile::read_at(std::uint64_t offset, void* buf, std::size_t n) {
   try {
     return file_->read_at(offset, buf, n);
@@ -28,6 +54,7 @@ std::size_t TableFile::read_at(std::uint64_t offset, void* buf, std::size_t n) {
 }
 
 void TableFile::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
+  written_ = true;
   try {
     file_->write_at(offset, buf, n);
   } catch (const IoError& e) {
@@ -44,6 +71,7 @@ std::uint64_t TableFile::size() {
 }
 
 void TableFile::truncate(std::uint64_t size) {
+  written_ = true;
   try {
     file_->truncate(size);
   } catch (const IoError& e) {
@@ -68,7 +96,11 @@ void TableFile::unlock(std::uint64_t start, std::uint64_t len) {
 }
 
 bool take_share_lock(TableFile& file, bool exclusive) {
-  return file.lock(lock_layout::kShareModeByte, 1, exclusive ? LockKind::kWrite : LockKind::kRead, false);
+  const LockKind kind = exclusive ? LockKind::kWrite : LockKind::kRead;
+  if (!file.lock(lock_layout::kShareModeByte, 1, kind, false)) return false;
+  if (file.lock_whole_file(kind)) return true;
+  file.unlock(lock_layout::kShareModeByte, 1);
+  return false;
 }
 
 }  // namespace vorna::table

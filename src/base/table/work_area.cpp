@@ -381,7 +381,7 @@ void WorkArea::open_index(const std::filesystem::path& path, const KeyFunctions&
   } catch (const SharingViolation&) {
     throw TableError("index opened exclusively by another copy", path.string());
   }
-  auto source = resolve_expression(table_.header(), table_.name(), ix->expression(), functions);
+  auto source = resolve_expression(table_.header(), table_.name(), ix->expression(), functions, ix->name());
   if (!source)
     throw TableError("unknown key expression \"" + ix->expression() + "\" (neither a field of " + table_.name() +
                          " nor a registered key function)",
@@ -398,7 +398,7 @@ void WorkArea::open_index(const std::filesystem::path& path, const KeyFunctions&
 void WorkArea::create_index(const std::filesystem::path& path, std::string_view expression,
                             const KeyFunctions& functions) {
   commit();
-  auto source = resolve_expression(table_.header(), table_.name(), expression, functions);
+  auto source = resolve_expression(table_.header(), table_.name(), expression, functions, path.string());
   if (!source)
     throw TableError("unknown key expression \"" + std::string(expression) + "\" (neither a field of " +
                          table_.name() + " nor a registered key function)",

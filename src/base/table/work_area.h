@@ -79,6 +79,12 @@ class WorkArea {
 
   // Writes a changed or appended current record and its keys.
   void commit();
+  // Takes the records the file holds beyond the header's count into the
+  // table (DbfTable::count_uncounted); the position stays.
+  void count_uncounted() {
+    commit();
+    table_.count_uncounted();
+  }
   // commit(), then the header's count and date still owed by exclusive
   // appends: afterwards the file holds everything this area changed.
   void flush();

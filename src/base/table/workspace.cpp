@@ -223,6 +223,8 @@ unsigned Workspace::field_width(std::string_view name) const {
 // --- records -----------------------------------------------------------------
 
 std::uint32_t Workspace::reccount() { return impl_->here().reccount(); }
+std::uint32_t Workspace::uncounted_records() const { return impl_->here().table().uncounted(); }
+void Workspace::count_uncounted_records() { impl_->here().count_uncounted(); }
 std::uint32_t Workspace::recno() const { return impl_->here().recno(); }
 void Workspace::go_to(long long number) { impl_->here().go_to(number); }
 void Workspace::go_top() { impl_->here().go_top(); }

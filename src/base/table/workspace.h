@@ -123,6 +123,12 @@ class Workspace {
   // Deleted records included; in shared mode re-read from the file size.
   std::uint32_t reccount();
   std::uint32_t recno() const;  // reccount + 1 on the phantom record
+  // Complete records the file held beyond its header's count at the open
+  // (one is the trace of an append stopped before its count was written;
+  // more means a damaged header), and the rewrite of the count that takes
+  // them in. Opened exclusively, they are not part of the table till then.
+  std::uint32_t uncounted_records() const;
+  void count_uncounted_records();
   void go_to(long long number);  // outside 1..reccount: phantom, BOF and EOF true
   void go_top();
   void go_bottom();

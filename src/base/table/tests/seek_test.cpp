@@ -74,10 +74,17 @@ TEST_P(Seek, EqualKeysFollowRecordNumbers) {
   EXPECT_EQ(ws.recno(), 3u);
 }
 
+// The number's stored text as a key: an index whose key a change of WORD
+// leaves alone (an index on the numeric field itself is refused).
+KeyFunction number_text() {
+  return [](const RecordView& r) { return std::string(r.field("N")); };
+}
+
 TEST_P(Seek, IndexFollowsAppendsAndKeyChanges) {
   open_words(ws, {"DOG", "CAT"});
+  ws.register_key_function("NTEXT()", number_text());
   ws.create_index("WORDS.NTX", "WORD");
-  ws.create_index("NUM.NTX", "N");
+  ws.create_index("NUM.NTX", "NTEXT()");
   ws.clear_indexes();
   ws.open_index("WORDS.NTX");
   ws.open_index("NUM.NTX");
@@ -96,7 +103,7 @@ TEST_P(Seek, IndexFollowsAppendsAndKeyChanges) {
   EXPECT_EQ(ws.recno(), 2u);
   ws.close_all();
   EXPECT_EQ(check(ws, "WORDS.NTX", "WORDS.DIA"), std::vector<std::string>{});
-  EXPECT_EQ(check(ws, "NUM.NTX", "WORDS.DIA"), std::vector<std::string>{});
+  EXPECT_EQ(check(ws, "NUM.NTX", "WORDS.DIA", {{"NTEXT()", number_text()}}), std::vector<std::string>{});
 
   ws.open_table("WORDS.DIA");
   ws.open_index("WORDS.NTX");
@@ -108,7 +115,7 @@ TEST_P(Seek, IndexFollowsAppendsAndKeyChanges) {
 TEST_P(Seek, CreateIndexLeavesOnlyTheNewOne) {
   open_words(ws, {"B", "A"});
   ws.create_index("ONE.NTX", "WORD");
-  ws.create_index("TWO.NTX", "N");
+  ws.create_index("TWO.NTX", "field->Word");
   ws.clear_indexes();
   ws.open_index("ONE.NTX");
   ws.open_index("TWO.NTX");
