@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "base/store_check.h"
 #include "starter/starter_base.h"
 
 namespace vorna::app {
@@ -18,6 +19,8 @@ int run_conversation(ui::FrontEnd& front_end, table::Env& env, const BaseFolder&
     const std::string transcript = conversation.start();
     front_end.run(conversation, transcript);
     return 0;
+  } catch (const DamagedBase& e) {
+    front_end.report_fatal(e.what());
   } catch (const table::TableError& e) {
     front_end.report_fatal(fatal_table_message(e.error(), e.file()));
   } catch (const table::IoError& e) {

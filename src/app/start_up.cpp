@@ -3,6 +3,7 @@
 #include "app/welcome_texts.h"
 #include "base/knowledge_base.h"
 #include "base/remind.h"
+#include "base/store_check.h"
 #include "engine/engine.h"
 #include "text/codepage.h"
 #include "text/wrap.h"
@@ -22,6 +23,10 @@ std::string start_up(Context& c) {
   c.st.IOTL = false;
 
   OPENALL(c);
+  // Before anything is written: a damaged base is left as it is.
+  settle_interrupted_appends(c.ws);
+  if (auto findings = check_counts_and_store(c.ws, c.ws.raw_seek(c.st.IFSENT, 0, 2)); !findings.empty())
+    throw DamagedBase(std::move(findings));
 
   c.ws.select("CONST");
   const std::string kod = c.ws.str("KOD");

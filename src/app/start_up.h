@@ -4,7 +4,8 @@
 // composes what the transcript pane starts with.
 //
 // REQUIRES: `c.st` is a fresh program state and `c.ws` a workspace on the base
-// folder with nothing open. Table-layer failures propagate as TableError.
+// folder with nothing open. Table-layer failures propagate as TableError; a
+// damaged base (store_check.h) as DamagedBase, before anything is written.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "base/knowledge_base.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "base/remind.h"
 #include "text/codepage.h"
@@ -27,8 +28,18 @@ std::string busy_file_question(std::string_view name) {
 // opens none and reports the base's indexes as incomplete. An area left
 // empty because the user gave up its open is not touched here: its first use
 // is the fatal error the rest of the program expects.
-void open_indexes_if_complete(Context& c, std::initializer_list<const char*> files) {
+//
+// A damaged index (one a crash cut short, say) counts as missing: none of
+// the table's indexes stays open, the rebuild replaces them all, and its
+// name goes to `damaged` for the user to be told. Opened exclusively, each
+// index is also checked whole against its table (nobody else can be writing
+// it), so a tree a crash left half-changed is rebuilt too.
+void open_indexes_if_complete(Context& c, std::initializer_list<const char*> files,
+                              std::vector<std::string>& damaged) {
   if (c.ws.alias().empty()) return;
+  // An append a crash stopped before its count: its keys are in the index,
+  // so the record is counted before the index is judged against the table.
+  if (c.ws.uncounted_records() == 1) c.ws.count_uncounted_records();
   for (const char* f : files) {
     if (!c.ws.exists(f)) {
       c.st.IESTIND = false;
@@ -36,7 +47,21 @@ void open_indexes_if_complete(Context& c, std::initializer_list<const char*> fil
     }
   }
   c.ws.clear_indexes();
-  for (const char* f : files) c.ws.open_index(f);
+  for (const char* f : files) {
+    bool sound = true;
+    try {
+      c.ws.open_index(f);
+      if (c.ws.exclusive() && !c.ws.check_index(f).empty()) sound = false;
+    } catch (const table::TableError&) {
+      sound = false;
+    }
+    if (!sound) {
+      damaged.emplace_back(f);
+      c.ws.clear_indexes();
+      c.st.IESTIND = false;
+      return;
+    }
+  }
 }
 
 void read_settings(table::Workspace& ws, ConstSettings& s) {
@@ -145,6 +170,7 @@ bool OPENALL(Context& c) {
 
   ws.set_exclusive(false);
   st.IESTIND = true;
+  std::vector<std::string> damaged;
 
   OPENF(c, "CONST.DIA");  // always shared: copies must read it and mark the base
   const std::string in_use = "Д"_866;
@@ -156,7 +182,7 @@ bool OPENALL(Context& c) {
   if (st.IRAZRSAM) {
     ws.set_exclusive(true);
     OPENF(c, "SAMOOB.DIA");
-    open_indexes_if_complete(c, {"SAMOOBW.NTX"});
+    open_indexes_if_complete(c, {"SAMOOBW.NTX"}, damaged);
   }
 
   ws.set_exclusive(!shared);
@@ -164,21 +190,26 @@ bool OPENALL(Context& c) {
   open_sentence_file(c);
 
   OPENF(c, "WORDL.DIA");
-  open_indexes_if_complete(c, {"WORDLW.NTX"});
+  open_indexes_if_complete(c, {"WORDLW.NTX"}, damaged);
   OPENF(c, "TRIAD.DIA");
-  open_indexes_if_complete(c, {"TRIADA.NTX", "TRIADB.NTX"});
+  open_indexes_if_complete(c, {"TRIADA.NTX", "TRIADB.NTX"}, damaged);
   OPENF(c, "PRIST.DIA");
-  open_indexes_if_complete(c, {"PRIST.NTX"});
+  open_indexes_if_complete(c, {"PRIST.NTX"}, damaged);
   OPENF(c, "OMON.DIA");
-  open_indexes_if_complete(c, {"OMONW.NTX"});
+  open_indexes_if_complete(c, {"OMONW.NTX"}, damaged);
   OPENF(c, "OKON.DIA");
-  open_indexes_if_complete(c, {"OKONOK.NTX"});
+  open_indexes_if_complete(c, {"OKONOK.NTX"}, damaged);
   OPENF(c, "REF.DIA");
-  open_indexes_if_complete(c, {"REFW.NTX"});
+  open_indexes_if_complete(c, {"REFW.NTX"}, damaged);
   OPENF(c, "REFC.DIA");
   OPENF(c, "PARW.DIA");
-  open_indexes_if_complete(c, {"PARW1.NTX", "PARW2.NTX"});
+  open_indexes_if_complete(c, {"PARW1.NTX", "PARW2.NTX"}, damaged);
 
+  if (!damaged.empty()) {
+    std::string names;
+    for (const std::string& f : damaged) names += (names.empty() ? "" : ", ") + f;
+    c.ui.info("ИНДЕКС "_1251 + names + " ПОВРЕЖДЕН И БУДЕТ ПОСТРОЕН ЗАНОВО."_1251);
+  }
   if (!st.IESTIND) {
     // TRIADB.NTX, OMONW.NTX and SAMOOBW.NTX stay: the rebuild replaces every
     // index anyway. An index still open may refuse to go; that is fine too.
