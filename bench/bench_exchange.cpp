@@ -156,7 +156,7 @@ void Export(benchmark::State& state) {
     auto run = std::make_unique<Run>(env, folder);
     state.ResumeTiming();
 
-    if (PZIP(run->c) != ExchangeOutcome::EndProgram) state.SkipWithError("the export did not finish");
+    if (PZIP(run->c) != ExchangeOutcome::Finished) state.SkipWithError("the export did not finish");
 
     state.PauseTiming();
     run.reset();

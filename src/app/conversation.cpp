@@ -45,12 +45,22 @@ void Conversation::close() {
   });
 }
 
-void Conversation::run_exchange(const std::function<bool(Context&)>& command) {
+void Conversation::run_exchange(const std::function<AfterExchange(Context&)>& command) {
   if (!command) {
     c_.ui.info("Этот режим в данной версии программы недоступен."_1251);
     return;
   }
-  if (command(c_)) finished_ = true;
+  if (command(c_) == AfterExchange::kStartAgain) start_again();
+}
+
+void Conversation::start_again() {
+  ws_.close_all();
+  st_ = ProgramState();
+  const std::string transcript = start();
+  c_.ui.append_transcript(st_.SYM1310 + restart_notice() + st_.SYM1310 + transcript);
+  c_.ui.scroll_to_end();
+  c_.ui.set_status("Введите свою мысль, пожалуйста."_1251);
+  c_.ui.focus_input();
 }
 
 void Conversation::menu(ui::MenuCommand command) {

@@ -3,9 +3,12 @@
 // routines of the conversation window (start-up, turn, timer, menu, goodbye).
 //
 // Promises: an event that arrives while another is still running (a timer
-// tick while a box of the turn is open) does nothing; after the goodbye, or a
-// menu command that ends the program, finished() is true and further events
-// do nothing. Table-layer failures propagate as table::TableError, to be
+// tick while a box of the turn is open) does nothing; after the goodbye
+// finished() is true and further events do nothing. After an import has run
+// to its end the run starts again on the grown base, as a fresh start of the
+// program would (new program state, the base reopened, the welcome text and
+// opening answer appended to the pane after a line that says so); after an
+// export the conversation simply goes on. Table-layer failures propagate as table::TableError, to be
 // reported once at the top of the program.
 #pragma once
 
@@ -50,7 +53,8 @@ class Conversation final : public ui::ConversationEvents {
   // Runs `work` unless another event is running or the program has ended.
   template <class Work>
   void guarded(Work&& work);
-  void run_exchange(const std::function<bool(Context&)>& command);
+  void run_exchange(const std::function<AfterExchange(Context&)>& command);
+  void start_again();
 
   table::Workspace ws_;
   ProgramState st_;

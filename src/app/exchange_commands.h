@@ -9,12 +9,15 @@
 
 namespace vorna::app {
 
+// What follows a command: the conversation goes on as it was, or (after an
+// import has grown the base and closed it) it starts again on the grown base.
+enum class AfterExchange { kGoOn, kStartAgain };
+
 struct ExchangeCommands {
-  // Each runs on the open base and returns true when the program must end
-  // afterwards (the routine has closed the base), false to go on talking.
-  std::function<bool(Context&)> import_base;  // "Импорт базы"
-  std::function<bool(Context&)> import_text;  // "Импорт текста"
-  std::function<bool(Context&)> export_base;  // "Экспорт базы"
+  // Each runs on the open base.
+  std::function<AfterExchange(Context&)> import_base;  // "Импорт базы"
+  std::function<AfterExchange(Context&)> import_text;  // "Импорт текста"
+  std::function<AfterExchange(Context&)> export_base;  // "Экспорт базы"
 };
 
 }  // namespace vorna::app

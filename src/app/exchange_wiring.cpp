@@ -9,11 +9,14 @@ namespace vorna::app {
 ExchangeCommands exchange_commands(const PersonalLines& lines) {
   ExchangeSettings settings;
   settings.maintainer_email = std::string(lines.e_mail);
-  auto ends = [](ExchangeOutcome outcome) { return outcome == ExchangeOutcome::EndProgram; };
+  // An import that has run to its end has closed the base.
+  auto after = [](ExchangeOutcome outcome) {
+    return outcome == ExchangeOutcome::EndProgram ? AfterExchange::kStartAgain : AfterExchange::kGoOn;
+  };
   ExchangeCommands commands;
-  commands.import_base = [ends](Context& c) { return ends(OBED(c)); };
-  commands.import_text = [ends](Context& c) { return ends(OBEDT(c)); };
-  commands.export_base = [ends, settings](Context& c) { return ends(PZIP(c, settings)); };
+  commands.import_base = [after](Context& c) { return after(OBED(c)); };
+  commands.import_text = [after](Context& c) { return after(OBEDT(c)); };
+  commands.export_base = [after, settings](Context& c) { return after(PZIP(c, settings)); };
   return commands;
 }
 

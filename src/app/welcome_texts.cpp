@@ -38,4 +38,8 @@ AboutTexts about_texts(std::string_view version, const PersonalLines& lines) {
   return t;
 }
 
+std::string restart_notice() {
+  return text::utf8_to_cp1251("ИМПОРТ ЗАКОНЧЕН. РАЗГОВОР НАЧИНАЕТСЯ ЗАНОВО НА ПОПОЛНЕННОЙ БАЗЕ.");
+}
+
 }  // namespace vorna::app

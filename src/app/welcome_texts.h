@@ -14,6 +14,10 @@ namespace vorna::app {
 // is 84 equals signs.
 std::string STRONAC(std::string_view version);
 
+// The line put in the pane before the welcome text when the conversation
+// starts again after an import.
+std::string restart_notice();
+
 struct AboutTexts {
   std::string ONAZN;  // purpose
   std::string OPROG;  // author: "VORNA " + version, then the author box lines

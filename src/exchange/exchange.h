@@ -28,7 +28,8 @@ namespace vorna {
 enum class ExchangeOutcome {
   Cancelled,   // the user declined the opening question; nothing changed
   Returned,    // back to the conversation, the base open as before
-  EndProgram,  // finished: every table is closed; the caller closes the window and ends
+  Finished,    // done, the base open as before: the conversation goes on
+  EndProgram,  // done: every table is closed; the caller starts the run again or ends
 };
 
 struct ExchangeSettings {
@@ -39,7 +40,7 @@ struct ExchangeSettings {
 // Export: the sentences after CONST's KOLSENT1 go into the archive
 // SENDME.ZIP (or SENDME01.ZIP ... SENDME99.ZIP, the first free name), which
 // holds exactly SENTNEW and NSENTNEW.DIA. KOLSENT1 moves only once the archive
-// is written and closed.
+// is written and closed. A finished export leaves the base open (Finished).
 ExchangeOutcome PZIP(Context& c, const ExchangeSettings& settings = {});
 
 // Import of the exchange pair NSENTNEW.DIA + SENTNEW from the program's folder:

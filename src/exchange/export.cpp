@@ -15,6 +15,7 @@
 #include "base/knowledge_base.h"
 #include "exchange/exchange.h"
 #include "exchange/export_names.h"
+#include "exchange/import_common.h"
 #include "exchange/scratch_area.h"
 #include "exchange/zip_archive.h"
 #include "text/codepage.h"
@@ -198,19 +199,18 @@ ExchangeOutcome PZIP(Context& c, const ExchangeSettings& settings) {
   } catch (const ExportFailure& failure) {
     if (pair_cleared) c.ws.erase("NSENTNEW.DIA");
     c.ui.cursor_arrow();
-    c.ui.info("Файл экспорта "_1251 + archive + " не создан: "_1251 + failure.fault +
+    c.ui.info("Файл экспорта "_1251 + exchange::shown_path(c.ws.path_of(archive)) + " не создан: "_1251 + failure.fault +
               ". Новые фразы не потеряны: они войдут в следующий экспорт."_1251);
     return ExchangeOutcome::Returned;
   }
 
   c.ui.cursor_arrow();
-  c.ui.info("Файл экспорта "_1251 + archive +
+  c.ui.info("Файл экспорта "_1251 + exchange::shown_path(c.ws.path_of(archive)) +
             " подготовлен. Вышлите его и все файлы вида sendmeXX.zip на E-mail: "_1251 + email +
             ". Удалите их из папки VORNA. Спасибо!"_1251);
-  c.ws.close_all();
   c.ws.erase("NSENTNEW.DIA");
   c.ws.erase("SENTNEW");
-  return ExchangeOutcome::EndProgram;
+  return ExchangeOutcome::Finished;
 }
 
 }  // namespace vorna

@@ -10,6 +10,12 @@ namespace vorna::exchange {
 using text::operator""_866;
 using text::operator""_1251;
 
+std::string shown_path(const std::filesystem::path& path) {
+  std::error_code ignored;
+  const std::filesystem::path full = std::filesystem::absolute(path, ignored);
+  return text::utf8_to_cp1251((full.empty() ? path : full).lexically_normal().string());
+}
+
 void return_to_conversation(Context& c) {
   static const std::string kConversation = "Д"_866;
   static const std::string kPrompt = "Введите свою мысль, пожалуйста."_1251;

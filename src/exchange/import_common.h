@@ -1,12 +1,17 @@
-// What the two imports share: the way back to the conversation, the counters
-// they leave in CONST, and throttled progress reports.
+// What the exchange routines share: paths in messages, the way back to the
+// conversation, the counters they leave in CONST, and throttled progress
+// reports.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "base/context.h"
 
 namespace vorna::exchange {
+
+// A path as messages show it: the full path, in window text (CP1251).
+std::string shown_path(const std::filesystem::path& path);
 
 // The conversation resumes: IDIAL "Д", the arrow cursor and the usual prompt
 // in the status line.

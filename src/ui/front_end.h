@@ -42,9 +42,8 @@ class ConversationEvents {
   virtual void menu(MenuCommand command) = 0;
   // The user closes the window: the goodbye runs, then finished() is true.
   virtual void close() = 0;
-  // True once the program must end: after the goodbye, or after a menu
-  // command that ends the program. The front end then ends its loop without
-  // calling close().
+  // True once the program must end (after the goodbye). The front end then
+  // ends its loop without calling close().
   virtual bool finished() const = 0;
 };
 

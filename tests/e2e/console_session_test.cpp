@@ -180,11 +180,16 @@ TEST(ConsoleSession, ExchangeCommandsMoveSentencesBetweenTwoBases) {
   const Outcome imported = run_vorna(dir.path(), "", "--console --base a", ":import-text\nда\n");
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_TRUE(contains(imported.out, "[i] ИМПОРТ ТЕКСТА ЗАКОНЧЕН УСПЕШНО!\n")) << imported.out;
-  EXPECT_FALSE(contains(imported.out, "Спасибо! Спасибо! Спасибо!"));  // no goodbye after an import
+  // The conversation starts again on the grown base and goes on until the end of input.
+  EXPECT_TRUE(contains(imported.out, "ИМПОРТ ЗАКОНЧЕН. РАЗГОВОР НАЧИНАЕТСЯ ЗАНОВО НА ПОПОЛНЕННОЙ БАЗЕ.\n"
+                                     "ДИАЛОГ ЧЕЛОВЕКА С ПРОГРАММОЙ VORNA V5.3\n"))
+      << imported.out;
+  EXPECT_TRUE(contains(imported.out, "Спасибо! Спасибо! Спасибо!"));
 
   const Outcome exported = run_vorna(dir.path(), "", "--console --base a", ":export\n");
   ASSERT_EQ(exported.status, 0) << exported.err;
-  EXPECT_TRUE(contains(exported.out, "Файл экспорта SENDME.ZIP подготовлен.")) << exported.out;
+  EXPECT_TRUE(contains(exported.out, "Файл экспорта " + (a / "SENDME.ZIP").string() + " подготовлен."))
+      << exported.out;
   ASSERT_TRUE(fs::exists(a / "SENDME.ZIP"));
 
   // The user unpacks the archive into the other base's folder.

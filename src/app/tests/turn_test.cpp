@@ -1,6 +1,9 @@
 // The turn cycle through the scripted front end, on fresh bases.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "app/exchange_wiring.h"
 #include "app/tests/fixture.h"
 #include "app/turn.h"
 #include "app/welcome_texts.h"
@@ -235,30 +238,44 @@ TEST(Menu, AboutBoxesAndUnwiredExchangeCommands) {
   EXPECT_FALSE(s.conversation.finished());
 }
 
-TEST(Menu, ExchangeCommandThatEndsTheProgramFinishesTheConversation) {
+// An import grows the base and the run starts again on it, as a fresh start
+// would, in the same pane; an export leaves the conversation going on.
+TEST(Menu, ImportStartsTheConversationAgainAndExportGoesOn) {
   TestBase base;
+  {
+    std::ofstream fraz(base.path() / "FRAZ.TXT", std::ios::binary);
+    fraz << w("Импортированная фраза о звёздах и планетах\r\n");
+  }
   ConversationOptions options;
-  int runs = 0;
-  options.exchange.import_text = [&](Context&) {
-    ++runs;
-    return false;
-  };
-  options.exchange.export_base = [&](Context&) {
-    ++runs;
-    return true;
-  };
+  options.exchange = exchange_commands(options.lines);
   Session s(base, options);
   s.start();
+  s.ui.type(s.conversation, w("Первая фраза до импорта текста"));
+  ASSERT_EQ(s.conversation.state().NOMFR, 1);
+
+  s.ui.default_answer = true;
   s.conversation.menu(ui::MenuCommand::kImportText);
   EXPECT_FALSE(s.conversation.finished());
+  const std::string pane = s.pane();
+  const std::size_t notice = pane.find("ИМПОРТ ЗАКОНЧЕН. РАЗГОВОР НАЧИНАЕТСЯ ЗАНОВО НА ПОПОЛНЕННОЙ БАЗЕ.\n"
+                                       "ДИАЛОГ ЧЕЛОВЕКА С ПРОГРАММОЙ VORNA V5.3\n");
+  ASSERT_NE(notice, std::string::npos) << pane;
+  EXPECT_NE(pane.find("\nVORNA: ", notice), std::string::npos) << "a new opening answer";
+  EXPECT_EQ(s.conversation.state().NOMFR, 0) << "the program state starts afresh";
+  EXPECT_EQ(s.conversation.state().LASTNAC, 2) << "the weight table holds the imported sentence";
+  EXPECT_EQ(s.ui.focus, ui::ScriptedFrontEnd::Focus::kInput);
+
+  s.ui.type(s.conversation, w("Вторая фраза уже после импорта"));
+  EXPECT_EQ(s.conversation.state().NOMFR, 1);
+  const std::string before_export = s.pane();
   s.conversation.menu(ui::MenuCommand::kExportBase);
-  EXPECT_TRUE(s.conversation.finished());
-  EXPECT_EQ(runs, 2);
-  // Nothing runs after the end, not even the goodbye.
+  EXPECT_FALSE(s.conversation.finished());
+  EXPECT_TRUE(base.has("SENDME.ZIP"));
+  EXPECT_EQ(s.pane(), before_export) << "an export does not start the conversation again";
+  s.ui.type(s.conversation, w("Третья фраза после экспорта базы"));
+  EXPECT_EQ(s.conversation.state().NOMFR, 2);
   s.conversation.close();
-  s.ui.type(s.conversation, w("Ещё одна фраза для проверки"));
-  EXPECT_TRUE(s.ui.boxes_of(Box::kPlain).empty());
-  EXPECT_EQ(s.conversation.state().NOMFR, 0);
+  EXPECT_TRUE(s.conversation.finished());
 }
 
 }  // namespace

@@ -59,12 +59,14 @@ TEST(Export, ArchiveHoldsTheNewSentencesAndTheMarkMovesAfterIt) {
 
   ExchangeSettings settings;
   settings.maintainer_email = "keeper@example.net";
-  EXPECT_EQ(PZIP(base.c(), settings), ExchangeOutcome::EndProgram);
+  EXPECT_EQ(PZIP(base.c(), settings), ExchangeOutcome::Finished);
   EXPECT_EQ(base.ui().last_info_utf8(),
-            "Файл экспорта SENDME.ZIP подготовлен. Вышлите его и все файлы вида sendmeXX.zip на E-mail: "
+            "Файл экспорта " + (base.folder() / "SENDME.ZIP").string() +
+                " подготовлен. Вышлите его и все файлы вида sendmeXX.zip на E-mail: "
             "keeper@example.net. Удалите их из папки VORNA. Спасибо!");
   EXPECT_FALSE(base.exists("NSENTNEW.DIA"));
   EXPECT_FALSE(base.exists("SENTNEW"));
+  EXPECT_EQ(base.sentence_count(), 3) << "the base stays open for the conversation";
 
   ASSERT_TRUE(base.exists("SENDME.ZIP"));
   const std::string zip = base.read_file("SENDME.ZIP");
@@ -87,11 +89,11 @@ TEST(Export, ArchiveHoldsTheNewSentencesAndTheMarkMovesAfterIt) {
 TEST(Export, OnlyTheSentencesSinceTheLastExportUnderTheNextName) {
   TestBase base;
   base.learn({"Фраза, которая уже ушла", "Ещё одна ушедшая фраза"});
-  ASSERT_EQ(PZIP(base.c()), ExchangeOutcome::EndProgram);
+  ASSERT_EQ(PZIP(base.c()), ExchangeOutcome::Finished);
   base.open();
   base.learn({"Единственная новая фраза"});
 
-  ASSERT_EQ(PZIP(base.c()), ExchangeOutcome::EndProgram);
+  ASSERT_EQ(PZIP(base.c()), ExchangeOutcome::Finished);
   ASSERT_TRUE(base.exists("SENDME01.ZIP"));
   const std::string zip = base.read_file("SENDME01.ZIP");
   const std::string body = text::utf8_to_cp866("ЕДИНСТВЕННАЯ НОВАЯ ФРАЗА");
@@ -137,7 +139,7 @@ TEST(Export, AnArchiveThatCannotBeWrittenKeepsTheSentencesForNextTime) {
   EXPECT_EQ(base.setting("KOLSENT1"), 0);
 
   base.env().failing_suffix.clear();
-  EXPECT_EQ(PZIP(base.c()), ExchangeOutcome::EndProgram) << "the conversation went on with the base open";
+  EXPECT_EQ(PZIP(base.c()), ExchangeOutcome::Finished) << "the conversation went on with the base open";
   EXPECT_EQ(records_of(member(base.read_file("SENDME.ZIP"), "NSENTNEW.DIA")).size(), 2u);
   base.open();
   EXPECT_EQ(base.setting("KOLSENT1"), 2);

@@ -36,7 +36,7 @@ TEST(ImportBase, ExportedSentencesArriveInOrderUnscrambledAsTheUserChose) {
   store(source, "ВТОРАЯ ФРАЗА БЫЛА СКРЫТА...", true);
   store(source, "ТРЕТЬЮ ФРАЗУ ПОЛЬЗОВАТЕЛЬ НЕ ВОЗЬМЕТ", false);
   store(source, "КОРОТКАЯ", true);
-  ASSERT_EQ(PZIP(source.c()), ExchangeOutcome::EndProgram);
+  ASSERT_EQ(PZIP(source.c()), ExchangeOutcome::Finished);
 
   TestBase target;
   target.learn({"Своя фраза этой копии"});
