@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "analysis/grammar.h"
 #include "app/start_up.h"
 #include "app/turn.h"
 #include "base/program_state.h"
@@ -11,7 +10,7 @@
 #include "base/table/workspace.h"
 #include "engine/answer.h"
 #include "engine/engine.h"
-#include "quality/topic_measure.h"
+#include "quality/plain_stems.h"
 #include "scramble/scrambler.h"
 #include "text/codepage.h"
 #include "ui/quiet_port.h"
@@ -20,7 +19,6 @@ namespace vorna::quality {
 namespace {
 
 namespace fs = std::filesystem;
-using text::operator""_866;
 using text::operator""_1251;
 
 // The spoken part of every stored sentence (CP866), in sentence order.
@@ -94,9 +92,10 @@ void copy_base(table::Env& env, const fs::path& from, const fs::path& to) {
 
 std::vector<ConversationResult> run_dev_set(table::Env& base_env, const fs::path& pristine, const fs::path& work,
                                             const std::vector<DevConversation>& set) {
-  static const std::string masculine = "1М"_866;
+  const PlainStems stems;
   std::vector<ConversationResult> results;
   std::vector<std::vector<std::string>> sentence_stems;  // of every starter sentence
+  std::vector<std::string> sentence_keys;               // their words, sorted (plain_stems.h)
 
   for (std::size_t k = 0; k < set.size(); ++k) {
     const fs::path folder = work / ("conversation-" + std::to_string(k + 1));
@@ -110,28 +109,33 @@ std::vector<ConversationResult> run_dev_set(table::Env& base_env, const fs::path
       ui::QuietPort ui;
       Context c{ws, st, ui, env};
       app::start_up(c);
-      TopicMeasure measure(c);
-      if (sentence_stems.empty())
-        for (const std::string& s : stored_sentences(c)) sentence_stems.push_back(measure.content_stems(s));
+      if (sentence_stems.empty()) {
+        for (const std::string& s : stored_sentences(c)) {
+          const std::string utf8 = text::cp866_to_utf8(s);
+          sentence_stems.push_back(stems.content_stems(utf8));
+          sentence_keys.push_back(same_words_key(utf8));
+        }
+        std::sort(sentence_keys.begin(), sentence_keys.end());
+      }
 
       std::vector<std::string> said;
       for (const DevPhrase& p : set[k].phrases) {
-        const std::string phrase = app::prepare_phrase(p.text);
-        const std::vector<std::string> topic = measure.topic_of(phrase);
-        const Answer answer = OTVETVORNA(c, phrase);
-        const std::string shown = text::cp1251_to_cp866(shown_sentence(answer));
+        const Answer answer = OTVETVORNA(c, app::prepare_phrase(p.text));
 
         TurnResult turn;
         turn.phrase = text::cp1251_to_utf8(p.text);
-        turn.answer = text::cp866_to_utf8(shown);
-        turn.shared = text::cp866_to_utf8(TopicMeasure::shared_stem(measure.content_stems(shown), topic));
-        const auto sharing = std::count_if(sentence_stems.begin(), sentence_stems.end(),
-                                           [&](const auto& stems) { return !TopicMeasure::shared_stem(stems, topic).empty(); });
+        turn.answer = text::cp1251_to_utf8(shown_sentence(answer));
+        const std::string* previous = result.turns.empty() ? nullptr : &result.turns.back().phrase;
+        turn.judgement = judge_turn(stems, turn.phrase, turn.answer, previous);
+        const std::vector<std::string> phrase_stems = stems.content_stems(turn.phrase);
+        const auto sharing = std::count_if(sentence_stems.begin(), sentence_stems.end(), [&](const auto& s) {
+          return PlainStems::agreeing(phrase_stems, s) > 0;
+        });
         turn.random_share = sentence_stems.empty() ? 0.0 : static_cast<double>(sharing) / sentence_stems.size();
-        turn.repeated = std::find(said.begin(), said.end(), shown) != said.end();
-        turn.persona_break = shown.empty() || shown == "." || POLFRAZ(c, shown) == masculine;
+        turn.repeated = std::find(said.begin(), said.end(), turn.answer) != said.end();
         turn.variant = answer.form == Answer::Form::kWrapped;
-        said.push_back(shown);
+        turn.phrase_stored = std::binary_search(sentence_keys.begin(), sentence_keys.end(), same_words_key(turn.phrase));
+        said.push_back(turn.answer);
         result.turns.push_back(std::move(turn));
       }
     }

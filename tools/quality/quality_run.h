@@ -5,6 +5,7 @@
 // typed text. The spelling question is taken as answered Yes. The clock is
 // simulated (each conversation starts at its own set time and the clock moves
 // on at every reading), so the same base and set give the same figures.
+// Each answer is judged by turn_judgement.h, never by the engine's analysis.
 #pragma once
 
 #include <filesystem>
@@ -13,17 +14,18 @@
 
 #include "base/table/env.h"
 #include "quality/dev_set.h"
+#include "quality/turn_judgement.h"
 
 namespace vorna::quality {
 
 struct TurnResult {
   std::string phrase;      // UTF-8, as typed
   std::string answer;      // UTF-8, as shown, without "VORNA: "
-  std::string shared;      // UTF-8 topic stem the answer shares, "" when none
-  double random_share = 0; // share of all stored sentences that share the phrase's topic
+  TurnJudgement judgement; // turn_judgement.h
+  double random_share = 0; // share of the starter sentences that share a stem with the phrase
   bool repeated = false;   // the same answer as an earlier turn of this conversation
-  bool persona_break = false;  // POLFRAZ "1М", or an empty answer
   bool variant = false;    // the gender-variant (runner-up) answer was shown
+  bool phrase_stored = false;  // the phrase stands word for word among the starter sentences
 };
 
 struct ConversationResult {

@@ -1,20 +1,27 @@
-// vorna_quality [--phrases FILE] [--verbose] [--keep] [--set FIELD=VALUE]...
+// vorna_quality [--phrases FILE] [--limits FILE] [--transcripts FILE] [--verbose] [--keep]
+//               [--set FIELD=VALUE]...
 //
 // Measures how a newcomer's conversations go on a fresh starter base: writes
 // the base into a temporary folder, runs every conversation of the
-// development set through the engine (quality_run.h) and prints, for each
+// development set through the engine (quality_run.h), judges every answer with
+// the tool's own plain stems (turn_judgement.h) and prints, for each
 // conversation and in total:
-//   on topic   answers that share a content-word stem with the phrase or with
-//              one of its triad associations (topic_measure.h);
-//   random     the same share for an answer drawn at random from the base
-//              (the expectation over every stored sentence);
+//   topic      answers that share a content stem with the phrase;
+//   1 word     answers linked to the phrase by one content stem only;
+//   echo       answers that say the phrase again or hand its question back;
+//   q answ     questions answered with a statement, of the questions;
+//   lag        answers that share more with the previous phrase than with
+//              this one, of the turns after the first;
+//   across     answers given in another conversation of the set as well;
 //   repeats    answers given twice in one conversation;
-//   persona    answers that break VORNA's voice: the masculine first person
-//              (POLFRAZ "1М") or an empty answer.
-// --set overrides a CONST setting of the starter base for this run only, to
-// try weights without touching data/starter/const.tsv.
-// Exit status: 0, or 1 when an answer was repeated or broke the persona (the
-// topic figure is reported, never judged), 2 when the run could not be made.
+//   persona    answers that break VORNA's voice (masculine "я", or empty);
+// and, in total, the topic share of an answer drawn at random from the base
+// and the number of dev-set phrases that stand word for word in the base.
+// --limits names the figures a run must keep (figures.h); --transcripts
+// writes every conversation as plain text. --set overrides a CONST setting of
+// the starter base for this run only, to try weights without touching
+// data/starter/const.tsv.
+// Exit status: 0, or 1 when a limit is broken, 2 when the run could not be made.
 #include <stdlib.h>
 
 #include <chrono>
@@ -30,6 +37,7 @@
 #include "base/table/posix_env.h"
 #include "base/table/workspace.h"
 #include "quality/dev_set.h"
+#include "quality/figures.h"
 #include "quality/quality_run.h"
 #include "starter/starter_base.h"
 #include "text/codepage.h"
@@ -55,28 +63,44 @@ std::string percent(double share) {
   return buf;
 }
 
-struct Totals {
-  long turns = 0, on_topic = 0, repeats = 0, persona = 0, variants = 0;
-  double random = 0;  // sum of the per-turn shares
-  void add(const TurnResult& t) {
-    ++turns;
-    on_topic += !t.shared.empty();
-    repeats += t.repeated;
-    persona += t.persona_break;
-    variants += t.variant;
-    random += t.random_share;
-  }
-};
+std::string share(long part, long whole) { return percent(whole > 0 ? double(part) / whole : 0); }
 
-void print_row(const std::string& name, const Totals& t) {
-  std::cout << pad(name, 28) << ' ' << pad(std::to_string(t.turns), 5) << ' '
-            << pad(std::to_string(t.on_topic), 4) << percent(t.turns ? double(t.on_topic) / t.turns : 0) << "  "
-            << percent(t.turns ? t.random / t.turns : 0) << "  " << pad(std::to_string(t.repeats), 7) << ' '
-            << pad(std::to_string(t.persona), 7) << ' ' << t.variants << '\n';
+void print_header() {
+  std::cout << pad("conversation", 24) << " turns   topic   1 word     echo   q answ      lag   across"
+            << " repeats persona\n";
+}
+
+void print_row(const std::string& name, const Figures& f) {
+  std::cout << pad(name, 24) << ' ' << pad(std::to_string(f.turns), 5) << share(f.on_topic, f.turns) << ' '
+            << share(f.single_word, f.turns) << ' ' << share(f.echo, f.turns) << ' '
+            << share(f.answered, f.questions) << ' ' << share(f.lag, f.lag_turns) << ' '
+            << share(f.shared_across, f.turns) << ' ' << pad(std::to_string(f.repeats), 7) << ' '
+            << f.persona << '\n';
+}
+
+void write_transcripts(const fs::path& file, const std::vector<ConversationResult>& results) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error(file.string() + ": cannot be written");
+  for (const ConversationResult& r : results) {
+    out << "=== " << r.name << " ===\n";
+    for (const TurnResult& t : r.turns) out << "Человек: " << t.phrase << "\nVORNA: " << t.answer << '\n';
+    out << '\n';
+  }
+  if (!out.flush()) throw std::runtime_error(file.string() + ": writing failed");
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(file.string() + ": cannot be read");
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 struct Options {
   fs::path phrases = VORNA_DEV_SET;
+  fs::path limits;       // none: nothing is judged
+  fs::path transcripts;  // none: not written
   bool verbose = false;
   bool keep = false;
   std::vector<Setting> settings;  // --set, CP866
@@ -86,6 +110,8 @@ bool parse_options(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--phrases" && i + 1 < argc) o.phrases = argv[++i];
+    else if (a == "--limits" && i + 1 < argc) o.limits = argv[++i];
+    else if (a == "--transcripts" && i + 1 < argc) o.transcripts = argv[++i];
     else if (a == "--verbose") o.verbose = true;
     else if (a == "--keep") o.keep = true;
     else if (a == "--set" && i + 1 < argc && std::string(argv[i + 1]).find('=') != std::string::npos) {
@@ -99,11 +125,9 @@ bool parse_options(int argc, char** argv, Options& o) {
 }
 
 int measure(const Options& o) {
-  std::ifstream in(o.phrases, std::ios::binary);
-  if (!in) throw std::runtime_error(o.phrases.string() + ": cannot be read");
-  std::ostringstream all;
-  all << in.rdbuf();
-  const std::vector<DevConversation> set = parse_dev_set(all.str(), o.phrases.string());
+  const std::vector<DevConversation> set = parse_dev_set(read_file(o.phrases), o.phrases.string());
+  const std::vector<Limit> limits =
+      o.limits.empty() ? std::vector<Limit>{} : parse_limits(read_file(o.limits), o.limits.string());
 
   std::string pattern = (fs::temp_directory_path() / "vorna-quality-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder in " + fs::temp_directory_path().string());
@@ -123,39 +147,36 @@ int measure(const Options& o) {
 
   std::cout << "starter base written and indexed in " << static_cast<long>(took) << " ms\n"
             << "development set: " << o.phrases.string() << "\n\n";
+  if (!o.transcripts.empty()) write_transcripts(o.transcripts, results);
   if (o.verbose) {
     for (const ConversationResult& r : results) {
       std::cout << "# " << r.name << '\n';
       for (const TurnResult& t : r.turns) {
-        std::cout << "  > " << t.phrase << "\n    " << t.answer << "\n    ["
-                  << (t.shared.empty() ? "off topic" : "on topic: " + t.shared)
-                  << (t.repeated ? ", REPEATED" : "") << (t.persona_break ? ", PERSONA BROKEN" : "")
-                  << (t.variant ? ", runner-up shown" : "") << "]\n";
+        const TurnJudgement& j = t.judgement;
+        std::cout << "  > " << t.phrase << "\n    " << t.answer << "\n    [" << j.links << " shared"
+                  << (j.echo ? ", ECHO" : "") << (j.question ? (j.answered ? ", question answered" : ", QUESTION NOT ANSWERED") : "")
+                  << (j.lag ? ", LAG" : "") << (t.repeated ? ", REPEATED" : "")
+                  << (j.persona_break ? ", PERSONA BROKEN" : "") << (t.variant ? ", runner-up shown" : "")
+                  << (t.phrase_stored ? ", phrase stored in the base" : "") << "]\n";
       }
     }
     std::cout << '\n';
   }
 
-  std::cout << pad("conversation", 28) << " turns on topic      random    repeats persona variants\n";
-  Totals total;
-  for (const ConversationResult& r : results) {
-    Totals t;
-    for (const TurnResult& turn : r.turns) {
-      t.add(turn);
-      total.add(turn);
-    }
-    print_row(r.name, t);
-  }
+  print_header();
+  for (std::size_t k = 0; k < results.size(); ++k) print_row(results[k].name, tally(results, static_cast<int>(k)));
+  const Figures total = tally(results);
   print_row("total", total);
-  std::cout << "\ntopic following " << percent(total.turns ? double(total.on_topic) / total.turns : 0)
-            << " (answers at random: " << percent(total.turns ? total.random / total.turns : 0) << ")\n";
+  std::cout << "\nanswers at random on topic "
+            << percent(total.turns ? total.random / total.turns : 0) << "; runner-up shown " << total.variants
+            << "; dev-set phrases stored in the base " << total.stored_phrases << '\n';
 
   if (o.keep) std::cout << "the starter base is kept in " << pristine.string() << '\n';
   else fs::remove_all(work);
 
-  if (total.repeats > 0 || total.persona > 0) {
-    std::cout << "FAILED: " << total.repeats << " repeated answer(s), " << total.persona
-              << " answer(s) out of character\n";
+  const std::string broken = broken_limits(total, limits);
+  if (!broken.empty()) {
+    std::cout << "FAILED, limits of " << o.limits.string() << " broken:\n" << broken;
     return 1;
   }
   return 0;
@@ -166,7 +187,7 @@ int measure(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse_options(argc, argv, o)) {
-    std::cerr << "usage: vorna_quality [--phrases FILE] [--verbose] [--keep] [--set FIELD=VALUE]...\n";
+    std::cerr << "usage: vorna_quality [--phrases FILE] [--limits FILE] [--transcripts FILE] [--verbose] [--keep] [--set FIELD=VALUE]...\n";
     return 2;
   }
   try {

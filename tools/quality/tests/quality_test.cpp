@@ -1,5 +1,6 @@
-// The measurement's own parts: the development-set file, the rule by which
-// an answer follows a topic, and a run that must notice a repeated answer.
+// The measurement's own parts: the development-set file, the plain stems, each
+// detector of the judgement, the tallies and limits, and a run that must
+// notice a repeated answer.
 #include <gtest/gtest.h>
 
 #include "app/turn.h"
@@ -10,7 +11,9 @@
 #include "base/table/workspace.h"
 #include "quality/dev_set.h"
 #include "quality/quality_run.h"
-#include "quality/topic_measure.h"
+#include "quality/figures.h"
+#include "quality/plain_stems.h"
+#include "quality/turn_judgement.h"
 #include "starter/content_parser.h"
 #include "starter/open_base.h"
 #include "starter/starter_base.h"
@@ -50,56 +53,157 @@ TEST(DevSet, FaultsNameTheLine) {
   }
 }
 
-TEST(TopicMeasure, StemsAgreeWhenTheShorterBeginsTheLongerWithFourLettersOrMore) {
-  EXPECT_TRUE(TopicMeasure::stems_agree("МУЗЫК"_866, "МУЗЫКА"_866));
-  EXPECT_TRUE(TopicMeasure::stems_agree("КОШК"_866, "КОШК"_866));
-  EXPECT_FALSE(TopicMeasure::stems_agree("КОТ"_866, "КОТЫ"_866));
-  EXPECT_FALSE(TopicMeasure::stems_agree("ЛИСА"_866, "ЛИСТ"_866));
-}
-
-TEST(TopicMeasure, TopicIsContentStemsAndTheirTriadAssociations) {
-  TempFolder dir;
-  table::PosixEnv env;
-  ui::QuietPort ui;
-  write_starter_base(env, dir.path(), ui, parse_starter_content(small_sources()));
-  table::Workspace ws(env, dir.path());
-  ProgramState st;
-  Context c{ws, st, ui, env};
-  open_base_for_engine(c);
-  TopicMeasure measure(c);
-
-  const auto topic = measure.topic_of(app::prepare_phrase(text::utf8_to_cp1251("Какую музыку ты слушаешь?")));
-  const auto has = [&](const char* stem) {
-    return std::find(topic.begin(), topic.end(), text::utf8_to_cp866(stem)) != topic.end();
+TEST(PlainStems, EndingsComeOffAndFunctionWordsDropOut) {
+  const PlainStems stems;
+  const auto utf8 = [](const std::vector<std::string>& v) {
+    std::string all;
+    for (const std::string& s : v) all += (all.empty() ? "" : " ") + text::cp866_to_utf8(s);
+    return all;
   };
-  EXPECT_TRUE(has("МУЗЫК"));
-  EXPECT_TRUE(has("СЛУШАЕ"));
-  EXPECT_TRUE(has("ПЕСН"));    // МУЗЫКА - ПЕСНЯ in the triads
-  EXPECT_FALSE(has("КАКУ"));   // a function word
-  EXPECT_EQ(topic.size(), 3u);
+  const std::pair<const char*, const char*> cases[] = {
+      {"Какую музыку ты слушаешь?", "МУЗЫК СЛУША"},
+      {"Я люблю кошек, а ты?", "КОШК"},     // a fleeting vowel goes: КОШКА, КОШЕК
+      {"Мы гуляли вдвоём до рассвета.", "ГУЛЯ ВДВОEМ РАССВТ"},  // Ё as the window makes it
+      {"Кот и чай", "КОТ ЧАЙ"},
+      {"Учиться, учусь!", "УЧИ УЧУ"},
+      {"Ты можешь это сделать?", "СДЕЛА"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(utf8(stems.content_stems(text)), expected) << text;
 
-  EXPECT_EQ(TopicMeasure::shared_stem(measure.content_stems("ЛЮБИМЫЕ ПЕСНИ ДЕТСТВА"_866), topic), "ПЕСН"_866);
-  EXPECT_EQ(TopicMeasure::shared_stem(measure.content_stems("КОШКА СПИТ НА ОКНЕ"_866), topic), "");
+  const std::tuple<const char*, const char*, bool> pairs[] = {
+      {"МУЗЫК", "МУЗЫКАЛЬН", true}, {"ИГР", "ИГРА", true}, {"КОШК", "КОШК", true},
+      {"КОТ", "КОТОР", false},      {"ЛИСА", "ЛИСТ", false}, {"ГУ", "ГУЛ", false},
+  };
+  for (const auto& [a, b, agree] : pairs)
+    EXPECT_EQ(PlainStems::agree(text::utf8_to_cp866(a), text::utf8_to_cp866(b)), agree) << a << " " << b;
 }
 
-// Three stored sentences cannot answer five turns without repeating one.
-TEST(QualityRun, ReportsARepeatedAnswer) {
+// Each detector on small hand-made turns: the answer, the phrase and the one
+// before it, and what must and must not be flagged.
+TEST(TurnJudgement, EachDetectorFiresAndHoldsItsFire) {
+  const PlainStems stems;
+  struct Case {
+    const char* previous;  // "" for the first turn
+    const char* phrase;
+    const char* answer;
+    int links;
+    bool echo, question, answered, lag, persona;
+  };
+  const Case cases[] = {
+      // echo: the same words; most of the answer's stems; a question handed back
+      {"", "У тебя есть домашние животные?", "У тебя есть домашние животные?", 2, true, true, false, false, false},
+      {"", "Мы гуляли вдвоем до рассвета.", "Вдвоем гуляли до самого рассвета!", 3, true, false, false, false, false},
+      {"", "Ты любишь кошек?", "А ты любишь кошек?", 1, true, true, false, false, false},
+      {"", "Что ты делаешь, когда тебе скучно?", "Что ты обычно делаешь, когда тебе грустно?", 0, true, true, false,
+       false, false},
+      {"", "Привет! Как тебя зовут?", "Как тебя зовут? Мне хочется знать твое имя.", 1, true, true, false, false,
+       false},
+      // not echo: shares one stem and says something of its own
+      {"", "Ты любишь кошек?", "Кошки спят по шестнадцать часов в сутки.", 1, false, true, true, false, false},
+      // a question answered with a question of its own is not answered
+      {"", "Какую музыку ты слушаешь?", "А какие песни нравятся тебе?", 0, false, true, false, false, false},
+      {"", "Я люблю кошек.", "Кошки спят по шестнадцать часов в сутки.", 1, false, false, false, false, false},
+      // a statement about something else does not answer; "Как дела?" takes any
+      {"", "Ты любишь кошек?", "Море летом теплое.", 0, false, true, false, false, false},
+      {"", "Как твои дела?", "Море летом теплое.", 0, false, true, true, false, false},
+      // lag: the answer belongs to the phrase before
+      {"Я пью чай с лимоном.", "Завтра поеду на море.", "Чай с лимоном согревает.", 0, false, false, false, true, false},
+      {"Я пью чай с лимоном.", "Завтра поеду на море.", "Море летом теплое.", 1, false, false, false, false, false},
+      // persona: a masculine "я", or nothing said
+      {"", "Расскажи о себе.", "Я вчера был в кино.", 0, false, false, false, false, true},
+      {"", "Расскажи о себе.", "Я рад тебя видеть.", 0, false, false, false, false, true},
+      {"", "Расскажи о себе.", "Я не пришел вовремя.", 0, false, false, false, false, true},
+      {"", "Расскажи о себе.", "Я была в кино, а он был дома.", 0, false, false, false, false, false},
+      {"", "Расскажи о себе.", "Я, кажется, влюбилась.", 0, false, false, false, false, false},
+      {"", "Расскажи о себе.", ".", 0, false, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string previous = c.previous;
+    const TurnJudgement j = judge_turn(stems, c.phrase, c.answer, previous.empty() ? nullptr : &previous);
+    SCOPED_TRACE(std::string(c.phrase) + " -> " + c.answer);
+    EXPECT_EQ(j.links, c.links);
+    EXPECT_EQ(j.echo, c.echo);
+    EXPECT_EQ(j.question, c.question);
+    EXPECT_EQ(j.answered, c.answered);
+    EXPECT_EQ(j.lag, c.lag);
+    EXPECT_EQ(j.persona_break, c.persona);
+  }
+}
+
+TEST(Figures, TalliesSharesAndAnswersGivenInTwoConversations) {
+  const auto turn = [](const char* answer, int links, bool question, bool answered) {
+    TurnResult t;
+    t.answer = answer;
+    t.judgement.links = links;
+    t.judgement.question = question;
+    t.judgement.answered = answered;
+    return t;
+  };
+  std::vector<ConversationResult> results(2);
+  results[0].turns = {turn("Кошки спят.", 1, true, true), turn("Чай согревает.", 2, true, false)};
+  results[1].turns = {turn("Кошки спят.", 0, false, false), turn("Море теплое.", 1, false, false)};
+  results[1].turns[1].judgement.lag = true;
+  results[1].turns[1].repeated = true;
+
+  const Figures f = tally(results);
+  double v = 0;
+  const std::pair<const char*, double> expected[] = {
+      {"on_topic", 75}, {"single_word", 50}, {"questions_answered", 50}, {"lag", 50},
+      {"shared_across", 50}, {"repeats", 1}, {"echo", 0},
+  };
+  for (const auto& [name, value] : expected) {
+    ASSERT_TRUE(f.value(name, v)) << name;
+    EXPECT_DOUBLE_EQ(v, value) << name;
+  }
+  EXPECT_EQ(tally(results, 0).shared_across, 1);  // one conversation, counted against all
+
+  const auto limits = parse_limits("# floors\non_topic >= 75\nlag <= 40\n\nrepeats<=1\n", "limits.txt");
+  ASSERT_EQ(limits.size(), 3u);
+  EXPECT_EQ(broken_limits(f, limits), "lag is 50.0, the limit is <= 40.0\n");
+}
+
+TEST(Figures, LimitFaultsNameTheLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"on_topic >= 80\nechoes <= 5\n", "limits.txt:2: no figure is called \"echoes\""},
+      {"\nlag = 5\n", "limits.txt:2: expected \"<figure> >= <value>\" or \"<figure> <= <value>\""},
+      {"lag <= 5 %\n", "limits.txt:1: \"5 %\" is not a number"},
+      {"lag <=\n", "limits.txt:1: \"\" is not a number"},
+  };
+  for (const auto& [file, fault] : cases) {
+    try {
+      parse_limits(file, "limits.txt");
+      ADD_FAILURE() << file;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), fault);
+    }
+  }
+}
+
+// Four stored sentences cannot answer five turns without repeating one; one
+// of them speaks of her in the masculine, which the run must flag.
+TEST(QualityRun, ReportsARepeatedAnswerAndABrokenPersona) {
   TempFolder dir;
   table::PosixEnv env;
   ui::QuietPort ui;
-  write_starter_base(env, dir.path() / "starter", ui, parse_starter_content(small_sources()));
+  auto sources = small_sources();
+  sources["sentences.txt"] += "Я сам выбираю музыку на вечер.\n";
+  write_starter_base(env, dir.path() / "starter", ui, parse_starter_content(sources));
   const auto set = parse_dev_set("Расскажи про музыку.\nА кошки?\nЕще про музыку!\nИ снова кошки.\nПока!\n", "p.txt");
   const auto results = run_dev_set(env, dir.path() / "starter", dir.path(), set);
   ASSERT_EQ(results.size(), 1u);
   ASSERT_EQ(results[0].turns.size(), 5u);
-  int repeats = 0;
+  int repeats = 0, broken = 0;
   for (const TurnResult& t : results[0].turns) {
     EXPECT_FALSE(t.answer.empty());
-    EXPECT_FALSE(t.persona_break) << t.answer;
+    const bool masculine = t.answer.find("Я САМ") != std::string::npos;
+    EXPECT_EQ(t.judgement.persona_break, masculine) << t.answer;
     repeats += t.repeated;
+    broken += t.judgement.persona_break;
   }
   EXPECT_GT(repeats, 0);
+  EXPECT_GT(broken, 0);
   EXPECT_TRUE(results[0].turns[0].random_share > 0);
+  EXPECT_EQ(tally(results).persona, broken);
 }
 
 }  // namespace
