@@ -13,9 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +26,7 @@
 #include "base/table/tests/temp_folder.h"
 #include "base/table/workspace.h"
 #include "engine/engine.h"
+#include "process_figures.h"
 #include "text/codepage.h"
 #include "ui/quiet_port.h"
 
@@ -123,14 +122,6 @@ std::filesystem::path cached_base() {
   return folder;
 }
 
-double status_megabytes(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + std::strlen(key), nullptr) / 1024.0;
-  return 0;
-}
-
 void BM_Turn(benchmark::State& state) {
   const std::filesystem::path source = cached_base();
   const table::testing::TempFolder dir;
@@ -160,8 +151,8 @@ void BM_Turn(benchmark::State& state) {
   state.counters["median_ms"] = at(0.5);
   state.counters["p99_ms"] = at(0.99);
   state.counters["max_ms"] = ms.back();
-  state.counters["rss_MB"] = status_megabytes("VmRSS:");
-  state.counters["peak_rss_MB"] = status_megabytes("VmHWM:");
+  state.counters["rss_MB"] = bench::status_megabytes("VmRSS:");
+  state.counters["peak_rss_MB"] = bench::status_megabytes("VmHWM:");
 }
 BENCHMARK(BM_Turn)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 

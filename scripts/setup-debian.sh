@@ -6,7 +6,10 @@ pkgs=(build-essential cmake ninja-build clang libclang-rt-14-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       libwxgtk3.2-dev libzip-dev
       unzip xvfb xdotool x11-utils imagemagick libx11-dev
-      dpkg-dev desktop-file-utils appstream man-db lintian)
+      dpkg-dev desktop-file-utils appstream man-db lintian
+      # Russian text for the benchmarks on real bases (bench/bench_real_text.cpp)
+      fortunes-ru manpages-ru doublecmd-help-ru aptitude-doc-ru developers-reference-ru
+      maint-guide-ru debian-faq-ru)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
