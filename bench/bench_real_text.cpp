@@ -7,7 +7,9 @@
 //       the turn routine runs as the window runs it (spelling question
 //       answered Yes). Counters: CPU time of the turn (p50_ms, p99_ms,
 //       mean_ms, max_ms), the base's sentences, peak_rss_MB (the process's
-//       peak resident memory from the opening of the base to the last turn).
+//       peak resident memory from the opening of the base to the last turn)
+//       and rss_before_MB (what was resident before the base was opened:
+//       the text and the harness, which the program itself does not hold).
 //   TextImport/shared:<0|1>
 //       the same 20,000 sentences imported three times by the text import
 //       into a base that grows from empty to 60,000: lines per CPU second of
@@ -253,6 +255,7 @@ void Turn(benchmark::State& state) {
 
   std::vector<double> ms;
   reset_peak_memory();
+  state.counters["rss_before_MB"] = status_megabytes("VmRSS:");  // the text and the harness
   {
     ui::ScriptedFrontEnd ui;
     ui.default_answer = true;  // the spelling question
