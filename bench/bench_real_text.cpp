@@ -21,7 +21,8 @@
 //
 // The bases are grown by the text import, once, into $VORNA_BENCH_CACHE (or
 // the temporary folder) under a name made from the text, and copied for
-// every run. The 200 phrases are fortunes that no base holds. When there are
+// every run. The name does not follow the code: after a change to what the
+// import stores, remove the folder (its path is printed) to grow them anew. The 200 phrases are fortunes that no base holds. When there are
 // fewer distinct sentences than the largest base needs, the base goes on
 // with the sentences from the start again (reported on standard error).
 //
@@ -213,7 +214,10 @@ fs::path cached_base(long size) {
   std::snprintf(name, sizeof name, "vorna-bench-real-v1-%016llx", static_cast<unsigned long long>(text_digest()));
   const fs::path root = fs::path(dir ? dir : fs::temp_directory_path().string()) / name;
   const fs::path folder = root / std::to_string(size);
-  if (fs::exists(folder / "CONST.DIA")) return folder;
+  if (fs::exists(folder / "CONST.DIA")) {
+    std::fprintf(stderr, "base of %ld lines: %s (kept from an earlier run)\n", size, folder.c_str());
+    return folder;
+  }
 
   table::PosixEnv env;
   const fs::path building = root / "building";
@@ -229,6 +233,7 @@ fs::path cached_base(long size) {
     } else {
       const double s = import_text(env, building, fraz_txt(grown, step - grown));
       std::fprintf(stderr, "grew the base from %ld to %ld sentences in %.1f s of CPU\n", grown, step, s);
+      fs::remove_all(root / "copying");
       fs::copy(building, root / "copying", fs::copy_options::recursive);
       fs::rename(root / "copying", done);
     }
