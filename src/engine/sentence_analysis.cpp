@@ -103,6 +103,9 @@ void decide_learning(Context& c, std::string_view SENTIN, bool incoming, bool co
   const auto& w = cue_words();
   auto& st = c.st;
   st.IDOB = PROD != w.m;
+  // A phrase without a letter has no word to be found by, and is no phrase
+  // to say back.
+  if (!text::cp866_has_letter(SENTIN)) st.IDOB = false;
   if (conversation && incoming && SENTIN.size() < 13) {
     static const std::string warning = "ПОЖАЛУЙСТА, НЕ ГОВОРИТЕ СЛИШКОМ КОРОТКИМИ ФРАЗАМИ!"_1251;
     c.ui.info(warning);

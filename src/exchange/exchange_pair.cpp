@@ -76,11 +76,17 @@ ExchangePair ExchangePair::read(table::Workspace& ws) {
   return pair;
 }
 
-std::string_view ExchangePair::body(long n) const {
+std::string_view ExchangePair::stored(long n) const {
   const auto i = static_cast<std::size_t>(n - 1);
   const std::uint64_t start = i == 0 ? 0 : ends_[i - 1];
-  std::string_view b(bytes_.data() + start, static_cast<std::size_t>(ends_[i] - start));
+  return std::string_view(bytes_.data() + start, static_cast<std::size_t>(ends_[i] - start));
+}
+
+std::string_view ExchangePair::body(long n) const {
+  const std::string_view b = stored(n);
   return b.substr(0, b.find('\0'));
 }
+
+bool ExchangePair::holds_zero(long n) const { return stored(n).find('\0') != std::string_view::npos; }
 
 }  // namespace vorna::exchange

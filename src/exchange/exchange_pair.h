@@ -47,8 +47,14 @@ class ExchangePair {
   // body as stored, cut before its first zero byte (as every body read is).
   bool scrambled(long n) const { return scrambled_[static_cast<std::size_t>(n - 1)]; }
   std::string_view body(long n) const;
+  // Whether sentence n's stored body holds a zero byte: no body the program
+  // writes does (reads stop there), so the body is damaged and what body()
+  // gives is only a piece of it.
+  bool holds_zero(long n) const;
 
  private:
+  std::string_view stored(long n) const;  // the whole stored body, zero bytes and all
+
   std::string bytes_;                 // SENTNEW up to the last end offset
   std::vector<std::uint64_t> ends_;   // NPOZ of each record
   std::vector<bool> scrambled_;

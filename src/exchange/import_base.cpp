@@ -67,8 +67,16 @@ ExchangeOutcome OBED(Context& c) {
 
   c.st.IDIAL = "OBAZ";
   const long total = pair->size();
+  long damaged = 0;
   exchange::ProgressReport progress(c.ui, total);
   for (long n = 1; n <= total; ++n) {
+    // A body with a zero byte in it was damaged on the way: only a piece of
+    // it could be read, so it is neither offered nor learned, only counted.
+    if (pair->holds_zero(n)) {
+      ++damaged;
+      progress.done(n);
+      continue;
+    }
     const std::string shown = sentence_for_pane(*pair, n);
     // An empty body is no sentence: there is nothing to show or to learn.
     if (!shown.empty()) {
@@ -83,6 +91,9 @@ ExchangeOutcome OBED(Context& c) {
 
   exchange::write_import_counters(c, total);
   c.ui.cursor_arrow();
+  if (damaged > 0)
+    c.ui.info("Фраз с повреждённым телом (нулевой байт) в файле SENTNEW: "_1251 + std::to_string(damaged) +
+              ". Они пропущены."_1251);
   c.ui.info(kDone);
   c.ws.close_all();
   return ExchangeOutcome::EndProgram;

@@ -84,11 +84,12 @@ ExchangeOutcome OBEDT(Context& c) {
     return ExchangeOutcome::Returned;
   }
 
-  long counted = 0, done = 0, too_long = 0;
+  long counted = 0, done = 0, too_long = 0, undecodable = 0;
   exchange::ProgressReport progress(c.ui, survey.lines);
   try {
-    exchange::for_each_line(*file, survey, [&](std::string_view line, bool longer_than_allowed) {
-      if (longer_than_allowed) ++too_long;
+    exchange::for_each_line(*file, survey, [&](std::string_view line, exchange::LineFault fault) {
+      if (fault == exchange::LineFault::kTooLong) ++too_long;
+      else if (fault == exchange::LineFault::kUndecodable) ++undecodable;
       else if (learn_text_line(c, line)) ++counted;
       progress.done(++done);
     });
@@ -105,6 +106,9 @@ ExchangeOutcome OBEDT(Context& c) {
   if (too_long > 0)
     c.ui.info("Строк длиннее "_1251 + std::to_string(exchange::kLongestLine) +
               " знаков в файле FRAZ.TXT: "_1251 + std::to_string(too_long) + ". Они не выучены."_1251);
+  if (undecodable > 0)
+    c.ui.info("Строк, которые не читаются как текст UTF-8, в файле FRAZ.TXT: "_1251 +
+              std::to_string(undecodable) + ". Они не выучены."_1251);
   c.ui.info(kDone);
   c.ws.close_all();
   return ExchangeOutcome::EndProgram;

@@ -25,28 +25,31 @@ std::string byte_fault(const std::string& what, unsigned char b, std::uint64_t o
   return what + " " + hex + " по смещению "_1251 + std::to_string(offset);
 }
 
-// Checks UTF-8 one byte at a time; `any_multibyte` tells whether the text
-// uses more than ASCII (plain ASCII reads the same in either code page).
-class Utf8Check {
+// Counts the well-formed UTF-8 characters beyond ASCII and the malformed
+// sequences, one byte at a time; after a fault it starts afresh at the next
+// byte, so one stray byte costs one fault.
+class Utf8Tally {
  public:
   void feed(unsigned char b) {
-    if (!valid_) return;
     if (pending_ > 0) {
-      if ((b & 0xC0) != 0x80) valid_ = false;
-      --pending_;
-      return;
+      if ((b & 0xC0) == 0x80) {
+        if (--pending_ == 0) ++chars_;
+        return;
+      }
+      pending_ = 0;
+      ++faults_;
     }
     if (b < 0x80) return;
-    any_multibyte_ = true;
     if (b >= 0xC2 && b <= 0xDF) pending_ = 1;
     else if (b >= 0xE0 && b <= 0xEF) pending_ = 2;
     else if (b >= 0xF0 && b <= 0xF4) pending_ = 3;
-    else valid_ = false;
+    else ++faults_;
   }
-  bool is_utf8() const { return valid_ && pending_ == 0 && any_multibyte_; }
+  long chars() const { return chars_; }
+  long faults() const { return faults_ + (pending_ > 0 ? 1 : 0); }
 
  private:
-  bool valid_ = true, any_multibyte_ = false;
+  long chars_ = 0, faults_ = 0;
   int pending_ = 0;
 };
 
@@ -65,7 +68,7 @@ TextSurvey survey_text_file(table::File& file) {
   std::optional<std::uint64_t> terminator_at;
   unsigned char terminator = 0;
   bool in_line = false;
-  Utf8Check utf8;
+  Utf8Tally utf8;
   std::vector<unsigned char> buf(kChunk);
   for (std::uint64_t at = start; at < size && !s.binary_fault;) {
     const std::size_t got = file.read_at(at, buf.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at)));
@@ -103,12 +106,14 @@ TextSurvey survey_text_file(table::File& file) {
   if (in_line) ++s.lines;
   s.text_start = start;
   s.text_end = terminator_at.value_or(size);
-  s.utf8 = bom || utf8.is_utf8();
+  s.utf8_chars = utf8.chars();
+  s.utf8_faults = utf8.faults();
+  s.utf8 = bom || s.utf8_chars > s.utf8_faults;
   return s;
 }
 
 void for_each_line(table::File& file, const TextSurvey& survey,
-                   const std::function<void(std::string_view text, bool too_long)>& line) {
+                   const std::function<void(std::string_view text, LineFault fault)>& line) {
   // A UTF-8 character takes up to 4 bytes for one window character.
   const std::size_t limit = survey.utf8 ? kLongestLine * 4 : kLongestLine;
   std::string current;
@@ -118,13 +123,15 @@ void for_each_line(table::File& file, const TextSurvey& survey,
   auto emit = [&] {
     if (!in_line) return;
     if (too_long) {
-      line({}, true);
+      line({}, LineFault::kTooLong);
+    } else if (survey.utf8 && !text::is_utf8(current)) {
+      line({}, LineFault::kUndecodable);
     } else if (survey.utf8) {
-      const std::string converted = text::utf8_to_cp1251(current);
-      if (converted.size() > kLongestLine) line({}, true);
-      else line(converted, false);
+      const std::string converted = text::utf8_to_cp1251_holdable(current);
+      if (converted.size() > kLongestLine) line({}, LineFault::kTooLong);
+      else line(converted, LineFault::kNone);
     } else {
-      line(current, false);
+      line(current, LineFault::kNone);
     }
     current.clear();
     too_long = false;

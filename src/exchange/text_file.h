@@ -6,11 +6,16 @@
 // read line by line in fixed-size chunks (for_each_line), so neither a huge
 // file nor one enormous line is ever held in memory.
 //
-// What the file may hold: window text (CP1251), or UTF-8 when it is valid
-// UTF-8 with at least one non-ASCII character or starts with the UTF-8 byte
-// order mark (then every line is converted to CP1251). Text ends at a zero
-// byte or a DOS end-of-file byte (0x1A) when only such bytes follow; any other
-// control byte than TAB, LF, VT, FF and CR makes the file binary.
+// What the file may hold: window text (CP1251), or UTF-8 (then every line is
+// converted to CP1251). The encoding is decided on the whole file: UTF-8 when
+// it starts with the UTF-8 byte order mark, or when its well-formed UTF-8
+// characters beyond ASCII outnumber its malformed sequences (Russian window
+// text almost never forms one, a UTF-8 file with a stray bad byte has
+// hundreds). In a UTF-8 file a line that does not decode is a bad line, never
+// read as CP1251; characters CP1251 cannot hold (emoji, other scripts) are
+// left out of a line, never turned into "?". Text ends at a zero byte or a
+// DOS end-of-file byte (0x1A) when only such bytes follow; any other control
+// byte than TAB, LF, VT, FF and CR makes the file binary.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +38,8 @@ struct TextSurvey {
   std::uint64_t text_end = 0;  // where the text ends (a zero or 0x1A byte, or the file size)
   long lines = 0;              // lines with at least one character
   bool utf8 = false;           // lines are UTF-8, to be converted
+  long utf8_chars = 0;         // well-formed UTF-8 characters beyond ASCII
+  long utf8_faults = 0;        // malformed UTF-8 sequences
   bool blank_only = true;      // nothing but blanks and line ends
   // Set when the file is binary: what was found, and where (window text).
   std::optional<std::string> binary_fault;
@@ -41,10 +48,17 @@ struct TextSurvey {
 // Reads the whole file once. Throws table::IoError when it cannot be read.
 TextSurvey survey_text_file(table::File& file);
 
+// Why a line is not handed over as text.
+enum class LineFault {
+  kNone,
+  kTooLong,      // longer than kLongestLine
+  kUndecodable,  // a UTF-8 file's line that is not well-formed UTF-8
+};
+
 // Calls `line` for every line with at least one character, in file order, as
-// window text (CP1251) without its line end; `too_long` is set, and the text
-// empty, for a line longer than kLongestLine. Throws table::IoError.
+// window text (CP1251) without its line end; for a line at fault the text is
+// empty and `fault` says why. Throws table::IoError.
 void for_each_line(table::File& file, const TextSurvey& survey,
-                   const std::function<void(std::string_view text, bool too_long)>& line);
+                   const std::function<void(std::string_view text, LineFault fault)>& line);
 
 }  // namespace vorna::exchange

@@ -135,6 +135,33 @@ std::string utf8_to_cp1251(std::string_view s) {
   return out;
 }
 
+std::string utf8_to_cp1251_holdable(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const char32_t cp = next_code_point(s, i);
+    if (cp == kBadSequence) continue;
+    const char b = cp1251_byte(cp);
+    if (b != '?' || cp == U'?') out += b;
+  }
+  return out;
+}
+
+bool is_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();)
+    if (next_code_point(s, i) == kBadSequence) return false;
+  return true;
+}
+
+bool cp866_has_letter(std::string_view s) {
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
+    if ((b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xF1)) return true;
+  }
+  return false;
+}
+
 std::string cp866_to_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size() * 2);

@@ -17,6 +17,14 @@ std::string cp866_to_cp1251(std::string_view s);
 std::string cp1251_to_cp866(std::string_view s);
 std::string cp1251_to_utf8(std::string_view s);
 std::string utf8_to_cp1251(std::string_view s);
+// For text that is to be learned: what CP1251 cannot hold (emoji, other
+// scripts, malformed sequences) is left out instead of becoming "?", which
+// would be stored as if the user had typed it.
+std::string utf8_to_cp1251_holdable(std::string_view s);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool is_utf8(std::string_view s);
+// Whether a CP866 text holds a letter (Latin or Russian, Ё included).
+bool cp866_has_letter(std::string_view s);
 // CP866 <-> UTF-8 go through the CP1251 letter table, so a stored byte reads
 // here as the window would show it, with one exception: Ё/ё are CP866 0xF0/0xF1
 // in both directions (through CP1251 they would land on 'р' and 'и'). The

@@ -24,7 +24,7 @@ void store(TestBase& base, const std::string& utf8, bool scrambled) {
   base.c().ws.unlock();
 }
 
-std::vector<std::string> bodies(TestBase& base) {
+std::vector<std::string> bodies_of(TestBase& base) {
   std::vector<std::string> out;
   for (long n = 1; n <= base.sentence_count(); ++n) out.push_back(base.body_utf8(n));
   return out;
@@ -57,7 +57,7 @@ TEST(ImportBase, ExportedSentencesArriveInOrderUnscrambledAsTheUserChose) {
   EXPECT_EQ(ui.progress_calls.back(), (std::pair<long, long>{4, 4}));
 
   target.open();
-  EXPECT_EQ(bodies(target), (std::vector<std::string>{"СВОЯ ФРАЗА ЭТОЙ КОПИИ", "ПЕРВАЯ ФРАЗА ИЗ ДРУГОЙ КОПИИ",
+  EXPECT_EQ(bodies_of(target), (std::vector<std::string>{"СВОЯ ФРАЗА ЭТОЙ КОПИИ", "ПЕРВАЯ ФРАЗА ИЗ ДРУГОЙ КОПИИ",
                                                        "ВТОРАЯ ФРАЗА БЫЛА СКРЫТА...", "КОРОТКАЯ"}));
   EXPECT_FALSE(target.scrambled(3)) << "stored as this base's KOD says";
   // The counters count the records of the pair, not this base's sentences.
@@ -65,6 +65,28 @@ TEST(ImportBase, ExportedSentencesArriveInOrderUnscrambledAsTheUserChose) {
   EXPECT_EQ(target.setting("KM"), 204);
   EXPECT_EQ(target.setting("KODERT"), 1);
   target.expect_consistent();
+}
+
+// A zero byte inside a body is damage: the body is not offered (only a piece
+// of it could be read), and the closing message counts it.
+TEST(ImportBase, BodiesWithAZeroByteAreSkippedAndCounted) {
+  using namespace std::string_literals;
+  TestBase base;
+  const std::vector<std::string> stored = {"ПЕРВАЯ ЦЕЛАЯ ФРАЗА"_866, "ПОЛОВИНА"_866 + "\0"s + "ФРАЗЫ"_866,
+                                           "\0"s + "НАЧАЛО ПОТЕРЯНО"_866, "ПОСЛЕДНЯЯ ЦЕЛАЯ ФРАЗА"_866};
+  std::string bodies;
+  std::vector<long long> ends;
+  for (const auto& body : stored) ends.push_back(static_cast<long long>((bodies += body).size()));
+  base.write_pair(ends, bodies);
+  base.ui().otherwise = true;
+  EXPECT_EQ(OBED(base.c()), ExchangeOutcome::EndProgram);
+  EXPECT_EQ(base.ui().questions.size(), 3u) << "the opening question and the two whole sentences";
+  const auto& infos = base.ui().infos;
+  ASSERT_GE(infos.size(), 2u);
+  EXPECT_NE(u8_of_1251(infos[infos.size() - 2]).find("SENTNEW: 2"), std::string::npos)
+      << u8_of_1251(infos[infos.size() - 2]);
+  base.open();
+  EXPECT_EQ(bodies_of(base), (std::vector<std::string>{"ПЕРВАЯ ЦЕЛАЯ ФРАЗА", "ПОСЛЕДНЯЯ ЦЕЛАЯ ФРАЗА"}));
 }
 
 TEST(ImportBase, DecliningTheFirstQuestionChangesNothing) {

@@ -48,8 +48,8 @@ TEST(ImportText, EveryKindOfLineEndAndALastLineWithoutOne) {
 TEST(ImportText, LengthEdgeFinalDotsAndBlanks) {
   TestBase base;
   const Imported r = import_text(base,
-                                 "1234567890\n"            // 10: passed over
-                                 "12345678901\n"           // 11: learned
+                                 "123456789Я\n"            // 10: passed over
+                                 "1234567890Я\n"           // 11: learned
                                  "   1234567890   \n"      // 10 once trimmed
                                  "Коротко да.\n"           // 10 once its final "." is gone
                                  "Ну и что же...\n"        // an ellipsis stays whole
@@ -57,7 +57,7 @@ TEST(ImportText, LengthEdgeFinalDotsAndBlanks) {
                                  "Две точки в конце..\n"   // one of two goes
                                  "много   пробелов   в   ней\n"
                                  "Latin and Русский вместе\n"_1251);
-  EXPECT_EQ(r.bodies, (std::vector<std::string>{"12345678901", "НУ И ЧТО ЖЕ...", "ЭТО КОНЕЦ ФРАЗЫ",
+  EXPECT_EQ(r.bodies, (std::vector<std::string>{"1234567890Я", "НУ И ЧТО ЖЕ...", "ЭТО КОНЕЦ ФРАЗЫ",
                                                   "ДВЕ ТОЧКИ В КОНЦЕ.", "МНОГО ПРОБЕЛОВ В НЕЙ",
                                                   "LATIN AND РУССКИЙ ВМЕСТЕ"}));
   EXPECT_EQ(r.kolsent1, 6) << "the count is of the lines handed to the analysis";
@@ -68,6 +68,27 @@ TEST(ImportText, Utf8FileIsLearnedAsText) {
   TestBase base;
   const Imported r = import_text(base, "\xEF\xBB\xBFПривет, мой старый друг\nКак твои дела сегодня?");
   EXPECT_EQ(r.bodies, (std::vector<std::string>{"ПРИВЕТ, МОЙ СТАРЫЙ ДРУГ", "КАК ТВОИ ДЕЛА СЕГОДНЯ?"}));
+}
+
+// A UTF-8 file with one bad line: the other lines are learned as UTF-8, the
+// bad one is skipped and counted; what the code pages cannot hold is left out,
+// and a line with no letter left is not learned.
+TEST(ImportText, Utf8FileWithABadLineAndCharactersOutsideTheCodePage) {
+  TestBase base;
+  const Imported r = import_text(base,
+                                 "Первая хорошая строка\n"
+                                 "Испорченная \xC3\x28 строка тут\n"
+                                 "Смайлик 😀 посреди фразы\n"
+                                 "😀😀😀😀😀😀😀😀😀😀😀😀\n"
+                                 "!!! ??? 12345 ... ---\n"
+                                 "Последняя хорошая строка\n");
+  EXPECT_EQ(r.bodies, (std::vector<std::string>{"ПЕРВАЯ ХОРОШАЯ СТРОКА", "СМАЙЛИК ПОСРЕДИ ФРАЗЫ",
+                                                  "ПОСЛЕДНЯЯ ХОРОШАЯ СТРОКА"}));
+  for (const auto& body : r.bodies) EXPECT_EQ(body.find('?'), std::string::npos) << body;
+  ASSERT_GE(r.infos.size(), 2u);
+  EXPECT_NE(r.infos[r.infos.size() - 2].find("UTF-8, в файле FRAZ.TXT: 1"), std::string::npos)
+      << r.infos[r.infos.size() - 2];
+  base.expect_consistent();
 }
 
 TEST(ImportText, AnEnormousLineIsSkippedAndTheRestLearned) {

@@ -36,6 +36,7 @@ class MemoryFile final : public table::File {
 struct Lines {
   std::vector<std::string> text;
   long too_long = 0;
+  long undecodable = 0;
 };
 
 Lines lines_of(const std::string& bytes, TextSurvey* survey_out = nullptr) {
@@ -43,8 +44,9 @@ Lines lines_of(const std::string& bytes, TextSurvey* survey_out = nullptr) {
   const TextSurvey s = survey_text_file(f);
   if (survey_out) *survey_out = s;
   Lines out;
-  for_each_line(f, s, [&](std::string_view t, bool too_long) {
-    if (too_long) ++out.too_long;
+  for_each_line(f, s, [&](std::string_view t, LineFault fault) {
+    if (fault == LineFault::kTooLong) ++out.too_long;
+    else if (fault == LineFault::kUndecodable) ++out.undecodable;
     else out.text.emplace_back(t);
   });
   return out;
@@ -128,6 +130,38 @@ TEST(TextFile, Utf8IsRecognisedAndConvertedToWindowText) {
 
   lines_of("plain ascii\n", &s);
   EXPECT_FALSE(s.utf8) << "ASCII reads the same either way";
+}
+
+// The encoding is decided on the whole file: one bad byte sequence in a UTF-8
+// file spoils its line only, never turns the file into CP1251 (which would
+// store every line garbled); and CP1251 text stays CP1251.
+TEST(TextFile, EncodingIsDecidedOnTheWholeFileAndABadLineIsReported) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool utf8;
+    std::vector<std::string> lines;
+    long undecodable;
+  } cases[] = {
+      {"one stray byte in a UTF-8 file", "Первая строка\nВтор\xFFая строка\nТретья строка\n"s, true,
+       {"Первая строка"_1251, "Третья строка"_1251}, 1},
+      {"a cut sequence at the end of a line", "Хорошая строка\nобрыв \xD0\nещё одна\n"s, true,
+       {"Хорошая строка"_1251, "ещё одна"_1251}, 1},
+      {"a CP1251 line inside UTF-8", "Строка в UTF-8, длинная\n"s + "строка в CP1251"_1251 + "\n", true,
+       {"Строка в UTF-8, длинная"_1251}, 1},
+      {"CP1251 with a byte that starts a UTF-8 pair", "Привет"_1251 + "\xD0\x85 мир\n"s + "Пока"_1251, false,
+       {"Привет"_1251 + "\xD0\x85 мир"s, "Пока"_1251}, 0},
+      {"emoji and other scripts are left out", "Привет 😀 мир ☃ 中文\n😀😀😀\n"s, true,
+       {"Привет  мир  "_1251, ""}, 0},
+  };
+  for (const auto& c : cases) {
+    TextSurvey s;
+    const Lines got = lines_of(c.bytes, &s);
+    EXPECT_EQ(s.utf8, c.utf8) << c.what;
+    EXPECT_EQ(got.text, c.lines) << c.what;
+    EXPECT_EQ(got.undecodable, c.undecodable) << c.what;
+  }
 }
 
 TEST(TextFile, AnEnormousLineIsSkippedWithoutHoldingIt) {

@@ -183,7 +183,9 @@ void ConsoleFrontEnd::run(ConversationEvents& events, std::string_view initial_t
       }
       continue;
     }
-    std::string phrase = text::utf8_to_cp1251(line);
+    // What the window text cannot hold (emoji, other scripts) is left out, so
+    // it is never learned as "?".
+    std::string phrase = text::utf8_to_cp1251_holdable(line);
     if (phrase.size() > kInputLimit) phrase.resize(kInputLimit);
     LineInput input(std::move(phrase));
     events.enter(input);

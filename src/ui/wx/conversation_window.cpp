@@ -82,9 +82,11 @@ wxString to_wx(std::string_view window_text) {
   return wxString::FromUTF8(text::cp1251_to_utf8(lf));
 }
 
+// What the window text cannot hold (emoji, other scripts) is left out, so a
+// phrase never carries a "?" the user did not type into what is learned.
 std::string from_wx(const wxString& s) {
   const wxScopedCharBuffer utf8 = s.utf8_str();
-  return text::utf8_to_cp1251(std::string_view(utf8.data(), utf8.length()));
+  return text::utf8_to_cp1251_holdable(std::string_view(utf8.data(), utf8.length()));
 }
 
 class ConversationWindow::Input final : public InputBox {

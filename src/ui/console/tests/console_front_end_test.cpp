@@ -46,6 +46,15 @@ struct Session {
       : in(std::move(input)), console(in, out, err, options) {}
 };
 
+// What the window text cannot hold never reaches the phrase as "?": emoji and
+// other scripts are left out, a typed "?" stays.
+TEST(ConsoleFrontEnd, CharactersOutsideTheWindowCodePageAreLeftOut) {
+  Session s("Привет 😀 мир ☃ 中文?\n😀😀😀\n");
+  RecordingEvents events(s.console);
+  s.console.run(events, "");
+  EXPECT_EQ(events.calls, (std::vector<std::string>{"tick", "enter:Привет  мир  ?", "enter:", "close"}));
+}
+
 TEST(ConsoleFrontEnd, PhrasesCommandsAndEndOfInputBecomeGestures) {
   Session s("привет, Ворна\r\n:author\n:bogus\nещё\n");
   RecordingEvents events(s.console);
