@@ -91,15 +91,24 @@ bool is_consonant(char ch) {
   return b >= 0x80 && b <= 0x9F && vowels_and_signs.find(ch) == std::string::npos;
 }
 
-// A fleeting О or Е before the last consonant goes (КОШЕК and КОШКИ, ПЕСЕН
-// and ПЕСНЯ, ВЕТЕР and ВЕТРА meet); done to every stem alike, so a stem that
-// merely looks so (ГОРОД) keeps agreeing with its own forms.
-void drop_fleeting_vowel(std::string& s) {
+// The stem without a fleeting О or Е before its last consonant (КОШЕК and
+// КОШК, ПЕСЕН and ПЕСН, ВЕТЕР and ВЕТР), or the stem itself.
+std::string without_fleeting_vowel(std::string_view s) {
   static const std::string o_e = prepared("ое");
-  const std::size_t n = s.size();
-  if (n >= kShortestStem + 1 && is_consonant(s[n - 1]) && o_e.find(s[n - 2]) != std::string::npos &&
-      is_consonant(s[n - 3]))
-    s.erase(n - 2, 1);
+  std::string t(s);
+  const std::size_t n = t.size();
+  if (n >= kShortestStem + 1 && is_consonant(t[n - 1]) && o_e.find(t[n - 2]) != std::string::npos &&
+      is_consonant(t[n - 3]))
+    t.erase(n - 2, 1);
+  return t;
+}
+
+// `slack`: letters the longer may have beyond a shorter stem of 3 letters.
+bool stems_meet(std::string_view a, std::string_view b, std::size_t slack) {
+  const std::string_view shorter = a.size() <= b.size() ? a : b;
+  const std::string_view longer = a.size() <= b.size() ? b : a;
+  if (shorter.size() < kShortestStem || !text::begins_with(longer, shorter)) return false;
+  return shorter.size() >= 4 || longer.size() - shorter.size() <= slack;
 }
 
 // The words of a prepared text; a hyphen joins words only between letters.
@@ -132,9 +141,7 @@ std::string PlainStems::stem(std::string_view w) {
       w.remove_suffix(r.size());
       break;
     }
-  std::string s(without_ending(w));
-  drop_fleeting_vowel(s);
-  return s;
+  return std::string(without_ending(w));
 }
 
 std::vector<std::string> PlainStems::content_stems(std::string_view utf8) const {
@@ -150,10 +157,9 @@ std::vector<std::string> PlainStems::content_stems(std::string_view utf8) const 
 }
 
 bool PlainStems::agree(std::string_view a, std::string_view b) {
-  const std::string_view shorter = a.size() <= b.size() ? a : b;
-  const std::string_view longer = a.size() <= b.size() ? b : a;
-  if (shorter.size() < kShortestStem || !text::begins_with(longer, shorter)) return false;
-  return shorter.size() >= 4 || longer.size() - shorter.size() <= 1;
+  if (stems_meet(a, b, 1)) return true;
+  const std::string a2 = without_fleeting_vowel(a), b2 = without_fleeting_vowel(b);
+  return (a2.size() != a.size() || b2.size() != b.size()) && stems_meet(a2, b2, 0);
 }
 
 int PlainStems::agreeing(const std::vector<std::string>& from, const std::vector<std::string>& with) {

@@ -10,8 +10,7 @@
 // of function words (pronouns, conjunctions, particles, prepositions, common
 // adverbs, and the verbs of being, wanting, being able, knowing, thinking,
 // saying and liking, which any topic uses). Its stem is the word without the
-// longest ending of the list that leaves at least 3 letters, and without a
-// fleeting О or Е before its last consonant.
+// longest ending of the list that leaves at least 3 letters.
 #pragma once
 
 #include <string>
@@ -32,7 +31,9 @@ class PlainStems {
 
   // Two stems agree when they are equal, or when the shorter begins the
   // longer and either has 4 letters or more or lacks only one letter of it
-  // (ИГР and ИГРА; КОТ and КОТОР do not).
+  // (ИГР and ИГРА; КОТ and КОТОР do not); or when, a fleeting О or Е before
+  // the last consonant taken out of either, they are equal or the shorter of
+  // 4 letters or more begins the longer (КОШЕК and КОШК; not КОТ and КОТОР).
   static bool agree(std::string_view a, std::string_view b);
 
   // How many of `from` agree with some stem of `with`.

@@ -62,8 +62,8 @@ TEST(PlainStems, EndingsComeOffAndFunctionWordsDropOut) {
   };
   const std::pair<const char*, const char*> cases[] = {
       {"Какую музыку ты слушаешь?", "МУЗЫК СЛУША"},
-      {"Я люблю кошек, а ты?", "КОШК"},     // a fleeting vowel goes: КОШКА, КОШЕК
-      {"Мы гуляли вдвоём до рассвета.", "ГУЛЯ ВДВОEМ РАССВТ"},  // Ё as the window makes it
+      {"Я люблю кошек, а ты?", "КОШЕК"},
+      {"Мы гуляли вдвоём до рассвета.", "ГУЛЯ ВДВОEМ РАССВЕТ"},  // Ё as the window makes it
       {"Кот и чай", "КОТ ЧАЙ"},
       {"Учиться, учусь!", "УЧИ УЧУ"},
       {"Ты можешь это сделать?", "СДЕЛА"},
@@ -73,6 +73,7 @@ TEST(PlainStems, EndingsComeOffAndFunctionWordsDropOut) {
   const std::tuple<const char*, const char*, bool> pairs[] = {
       {"МУЗЫК", "МУЗЫКАЛЬН", true}, {"ИГР", "ИГРА", true}, {"КОШК", "КОШК", true},
       {"КОТ", "КОТОР", false},      {"ЛИСА", "ЛИСТ", false}, {"ГУ", "ГУЛ", false},
+      {"КОШЕК", "КОШК", true},      {"ПЕСЕН", "ПЕСНЯ", true}, {"ВЕСЕЛ", "ВЕСЕЛИ", true},  // a fleeting vowel
   };
   for (const auto& [a, b, agree] : pairs)
     EXPECT_EQ(PlainStems::agree(text::utf8_to_cp866(a), text::utf8_to_cp866(b)), agree) << a << " " << b;
