@@ -79,7 +79,8 @@ std::vector<Limit> parse_limits(std::string_view all, const std::string& file_na
       op = line.find("<=");
       l.at_least = false;
     }
-    if (op == std::string_view::npos) throw std::runtime_error(where + "expected \"<figure> >= <value>\" or \"<figure> <= <value>\"");
+    if (op == std::string_view::npos)
+      throw std::runtime_error(where + "expected \"<figure> >= <value>\" or \"<figure> <= <value>\"");
     l.figure = std::string(text::trim(line.substr(0, op)));
     if (std::find(figure_names().begin(), figure_names().end(), l.figure) == figure_names().end())
       throw std::runtime_error(where + "no figure is called \"" + l.figure + "\"");

@@ -134,7 +134,8 @@ std::vector<ConversationResult> run_dev_set(table::Env& base_env, const fs::path
         turn.random_share = sentence_stems.empty() ? 0.0 : static_cast<double>(sharing) / sentence_stems.size();
         turn.repeated = std::find(said.begin(), said.end(), turn.answer) != said.end();
         turn.variant = answer.form == Answer::Form::kWrapped;
-        turn.phrase_stored = std::binary_search(sentence_keys.begin(), sentence_keys.end(), same_words_key(turn.phrase));
+        turn.phrase_stored =
+            std::binary_search(sentence_keys.begin(), sentence_keys.end(), same_words_key(turn.phrase));
         said.push_back(turn.answer);
         result.turns.push_back(std::move(turn));
       }

@@ -49,7 +49,8 @@ bool asks_the_phrase_back(std::string_view phrase, std::string_view answer) {
     start = i + 1;
     if (answer[i] != '?') continue;
     const std::vector<std::string> asked = upper_words(sentence);
-    const auto matched = std::count_if(asked.begin(), asked.end(), [&](const std::string& w) { return listed(said, w); });
+    const auto matched =
+        std::count_if(asked.begin(), asked.end(), [&](const std::string& w) { return listed(said, w); });
     if (matched >= 2 && 3 * matched >= 2 * static_cast<long>(asked.size())) return true;
   }
   return false;

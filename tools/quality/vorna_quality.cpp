@@ -130,7 +130,8 @@ int measure(const Options& o) {
       o.limits.empty() ? std::vector<Limit>{} : parse_limits(read_file(o.limits), o.limits.string());
 
   std::string pattern = (fs::temp_directory_path() / "vorna-quality-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder in " + fs::temp_directory_path().string());
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a temporary folder in " + fs::temp_directory_path().string());
   const fs::path work = pattern;
   const fs::path pristine = work / "starter";
 
@@ -154,7 +155,8 @@ int measure(const Options& o) {
       for (const TurnResult& t : r.turns) {
         const TurnJudgement& j = t.judgement;
         std::cout << "  > " << t.phrase << "\n    " << t.answer << "\n    [" << j.links << " shared"
-                  << (j.echo ? ", ECHO" : "") << (j.question ? (j.answered ? ", question answered" : ", QUESTION NOT ANSWERED") : "")
+                  << (j.echo ? ", ECHO" : "")
+                  << (j.question ? (j.answered ? ", question answered" : ", QUESTION NOT ANSWERED") : "")
                   << (j.lag ? ", LAG" : "") << (t.repeated ? ", REPEATED" : "")
                   << (j.persona_break ? ", PERSONA BROKEN" : "") << (t.variant ? ", runner-up shown" : "")
                   << (t.phrase_stored ? ", phrase stored in the base" : "") << "]\n";
@@ -187,7 +189,8 @@ int measure(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse_options(argc, argv, o)) {
-    std::cerr << "usage: vorna_quality [--phrases FILE] [--limits FILE] [--transcripts FILE] [--verbose] [--keep] [--set FIELD=VALUE]...\n";
+    std::cerr << "usage: vorna_quality [--phrases FILE] [--limits FILE] [--transcripts FILE] [--verbose] [--keep]"
+                 " [--set FIELD=VALUE]...\n";
     return 2;
   }
   try {

@@ -108,7 +108,8 @@ TEST(TurnJudgement, EachDetectorFiresAndHoldsItsFire) {
       {"", "Ты любишь кошек?", "Море летом теплое.", 0, false, true, false, false, false},
       {"", "Как твои дела?", "Море летом теплое.", 0, false, true, true, false, false},
       // lag: the answer belongs to the phrase before
-      {"Я пью чай с лимоном.", "Завтра поеду на море.", "Чай с лимоном согревает.", 0, false, false, false, true, false},
+      {"Я пью чай с лимоном.", "Завтра поеду на море.", "Чай с лимоном согревает.", 0, false, false, false, true,
+       false},
       {"Я пью чай с лимоном.", "Завтра поеду на море.", "Море летом теплое.", 1, false, false, false, false, false},
       // persona: a masculine "я", or nothing said
       {"", "Расскажи о себе.", "Я вчера был в кино.", 0, false, false, false, false, true},
