@@ -14,6 +14,22 @@ using text::operator""_1251;
 
 constexpr int kAttempts = 10;  // one series of tries before the user is asked
 
+// The waits between the attempts of a series, growing, about a second in
+// all: another copy's lock is held for one write, so a short wait usually
+// outlasts it, and the user is asked only when the base stays busy.
+constexpr int kPauseMs[kAttempts - 1] = {5, 10, 20, 40, 70, 110, 160, 250, 335};
+
+// Runs `attempt` up to kAttempts times, pausing between tries; true at the
+// first success.
+template <typename Attempt>
+bool try_series(Context& c, Attempt attempt) {
+  for (int i = 0; i < kAttempts; ++i) {
+    if (i > 0) c.env.pause(kPauseMs[i - 1]);
+    if (attempt()) return true;
+  }
+  return false;
+}
+
 std::string alias_of(std::string_view name) {
   const std::size_t dot = name.rfind(".DIA");
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
@@ -115,11 +131,12 @@ std::string ERRORKOD() {
 
 bool USENET(Context& c, std::string_view name) {
   for (;;) {
-    for (int i = 0; i < kAttempts; ++i) {
-      c.ws.close_area();
-      c.ws.open_table(name);
-      if (!c.ws.alias().empty() && !c.ws.net_error()) return true;
-    }
+    if (try_series(c, [&] {
+          c.ws.close_area();
+          c.ws.open_table(name);
+          return !c.ws.alias().empty() && !c.ws.net_error();
+        }))
+      return true;
     if (!c.ui.yes_no(busy_file_question(name))) return false;
   }
 }
@@ -128,9 +145,7 @@ bool APPEND_BLA(Context& c) { return APPEND_BLA(c, {}); }
 
 bool APPEND_BLA(Context& c, const std::function<void()>& under_append_lock) {
   for (;;) {
-    for (int i = 0; i < kAttempts; ++i) {
-      if (c.ws.append_blank(under_append_lock) && !c.ws.net_error()) return true;
-    }
+    if (try_series(c, [&] { return c.ws.append_blank(under_append_lock) && !c.ws.net_error(); })) return true;
     if (!c.ui.yes_no(busy_file_question(c.ws.alias()) + "APPEND BLANK?")) return false;
     c.ws.unlock();
   }
@@ -138,9 +153,7 @@ bool APPEND_BLA(Context& c, const std::function<void()>& under_append_lock) {
 
 bool RLOCK_WAIT(Context& c) {
   for (;;) {
-    for (int i = 0; i < kAttempts; ++i) {
-      if (c.ws.rlock()) return true;
-    }
+    if (try_series(c, [&] { return c.ws.rlock(); })) return true;
     const std::string question = "ЗАПИСЬ ФАЙЛА "_1251 + c.ws.alias() +
                                  " ЗАНЯТА ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ"_1251 + ERRORKOD() + "RLOCK?";
     if (!c.ui.yes_no(question)) {

@@ -1,8 +1,10 @@
 // Opening the knowledge base and the shared-access retries.
 //
 // Every open of a table, every append and every record lock taken before a
-// write goes through USENET / APPEND_BLA / RLOCK_WAIT: each tries ten times and
-// then asks the user (through the ui port) whether to try again.
+// write goes through USENET / APPEND_BLA / RLOCK_WAIT: each tries ten times,
+// the tries spaced by growing waits of about a second in all (so that another
+// copy's short write is outlasted rather than asked about), and then asks the
+// user (through the ui port) whether to try again.
 #pragma once
 
 #include <functional>

@@ -50,6 +50,9 @@ struct ProgramState {
   WeightTable weights;    // MSENTnnn blocks, KOLBL, KSENTnnn
   ConstSettings settings;
   bool sent_writable = true;  // SENT could be opened for writing at start-up
+  // The user was told that a REFC record stayed outside every chain (a lock
+  // given up); told once a run.
+  bool told_unlinked_refc = false;
 };
 
 }  // namespace vorna

@@ -14,6 +14,7 @@ namespace vorna {
 namespace {
 
 using engine_detail::cue_words;
+using text::operator""_1251;
 
 constexpr std::string_view kEmptySlot = "  ";
 constexpr long kLastPackable = 65535;
@@ -223,6 +224,17 @@ bool link_chain(Context& c, long record, long target, std::string_view stem) {
   }
 }
 
+// A REFC record left outside every chain (the user gave up the lock of the
+// link) is never read again: the user is told once a run, and the base
+// check lists such records.
+void tell_unlinked(Context& c, long record) {
+  if (c.st.told_unlinked_refc) return;
+  c.st.told_unlinked_refc = true;
+  c.ui.info("ЗАПИСЬ "_1251 + std::to_string(record) +
+            " ТАБЛИЦЫ REFC ОСТАЛАСЬ ВНЕ ЦЕПОЧКИ ССЫЛОК: ПО ЭТОМУ СЛОВУ ФРАЗА НАХОДИТЬСЯ НЕ БУДЕТ. "
+            "ТАКИЕ ЗАПИСИ ПОКАЗЫВАЕТ КОМАНДА vorna --check."_1251);
+}
+
 }  // namespace
 
 bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
@@ -248,7 +260,7 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
     const long added = APPENDREF(c, PTRIMW, NOMSENT);
     if (added == 0) return false;
     ws.select("REF");
-    link_chain(c, ref_record, added, PTRIMW);
+    if (!link_chain(c, ref_record, added, PTRIMW)) tell_unlinked(c, added);
     return true;  // recorded, though outside the chain if the link was refused
   }
 
@@ -275,7 +287,7 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
   }
   const long added = APPENDREF(c, PTRIMW, NOMSENT);
   if (added == 0) return false;
-  link_chain(c, record, added, PTRIMW);
+  if (!link_chain(c, record, added, PTRIMW)) tell_unlinked(c, added);
   return true;
 }
 

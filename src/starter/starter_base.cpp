@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/program_state.h"
 #include "base/remind.h"
 #include "base/schema.h"
+#include "base/staging_folders.h"
 #include "base/table/workspace.h"
 #include "exchange/exchange.h"
 #include "scramble/scrambler.h"
@@ -147,18 +149,16 @@ void learn_sentences(table::Env& env, const fs::path& folder, ui::Port& ui, cons
   }
 }
 
-// A hidden folder of this process inside `folder`, where the base is made.
-fs::path staging_folder(const fs::path& folder) {
-  return folder / (".vorna-new-base-" + std::to_string(::getpid()));
-}
-
 // Moves every file of the base from `from` into `to`, CONST.DIA last; the
-// names moved so far go to `moved`, so a failure can take them back.
-void move_into_place(const fs::path& from, const fs::path& to, std::vector<fs::path>& moved) {
+// names moved so far go to `moved`, so a failure can take them back. Each
+// move is made durable (the files themselves were flushed when closed).
+void move_into_place(table::Env& env, const fs::path& from, const fs::path& to, std::vector<fs::path>& moved) {
   for (const std::string& f : files_of_a_base()) {
-    std::error_code ec;
-    fs::rename(from / f, to / f, ec);
-    if (ec) throw TableError("cannot move the new base's file into place: " + ec.message(), (to / f).string());
+    try {
+      env.rename(from / f, to / f);
+    } catch (const table::IoError& e) {
+      throw TableError(std::string("cannot move the new base's file into place: ") + e.what(), (to / f).string());
+    }
     moved.push_back(to / f);
   }
 }
@@ -171,23 +171,20 @@ void write_starter_base(table::Env& env, const fs::path& folder, ui::Port& ui) {
 
 void write_starter_base(table::Env& env, const fs::path& folder, ui::Port& ui, const StarterContent& content) {
   refuse_a_folder_with_a_base(env, folder);
-  const fs::path staging = staging_folder(folder);
   std::vector<fs::path> moved;
   try {
-    // The Env seam has no directory calls; making and clearing the folders
-    // are the file-system steps taken outside it (as create_empty_base does).
-    std::error_code ec;
-    fs::remove_all(staging, ec);
-    create_empty_base(env, staging);
-    write_tables(env, staging, content);
-    learn_sentences(env, staging, ui, content);
+    std::optional<StagingFolder> staging;
+    staging.emplace(env, folder, static_cast<long>(::getpid()));
+    create_empty_base(env, staging->path());
+    write_tables(env, staging->path(), content);
+    learn_sentences(env, staging->path(), ui, content);
     refuse_a_folder_with_a_base(env, folder);  // another copy may have written one meanwhile
-    move_into_place(staging, folder, moved);
-    fs::remove(staging, ec);
+    move_into_place(env, staging->path(), folder, moved);
+    staging.reset();
+    // Those that runs killed half-way left behind go now.
+    remove_stale_staging_folders(env, folder);
   } catch (...) {
     for (const fs::path& f : moved) env.remove(f);
-    std::error_code ec;
-    fs::remove_all(staging, ec);
     throw;
   }
 }

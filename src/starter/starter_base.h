@@ -24,6 +24,8 @@ void write_starter_base(table::Env& env, const std::filesystem::path& folder, ui
 // folder as holding a base) last: a run that fails or is killed half-way
 // leaves no half-made base that a later run would take for a whole one.
 // On a failure the hidden folder and whatever was moved are removed again.
+// After a success the hidden folders that killed runs left (staging_folders.h)
+// are removed too.
 //
 // In order: the word tables, the triads (WORDB scrambled by KODERTR), the
 // word pairs, SAMOOB, KONDIAL and the CONST settings (content over the

@@ -91,6 +91,8 @@ class Env {
   // the old file or the new one, never a part. Throws IoError.
   virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to);
   virtual LocalTime now() = 0;
+  // Waits that many milliseconds (between the attempts of a retry series).
+  virtual void pause(int milliseconds);
 };
 
 }  // namespace vorna::table

@@ -1,6 +1,7 @@
 #include "base/knowledge_base.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "base/sentence_store.h"
 #include "base/table/lock_layout.h"
@@ -280,6 +281,70 @@ TEST(Retries, ExclusiveModeNeverAsks) {
   EXPECT_TRUE(RLOCK_WAIT(copy->c));
   EXPECT_TRUE(APPEND_BLA(copy->c));
   EXPECT_TRUE(copy->ui.questions().empty());
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+using namespace vorna::testing;
+
+// The real files, with the waits between attempts counted instead of slept;
+// `after_pause` plays the other copy, which may finish during a wait.
+class CountedPauses final : public table::Env {
+ public:
+  std::function<void(int pauses)> after_pause;
+  int pauses = 0, waited_ms = 0;
+
+  std::unique_ptr<table::File> open(const std::filesystem::path& p, table::OpenMode m) override {
+    return files_.open(p, m);
+  }
+  bool exists(const std::filesystem::path& p) override { return files_.exists(p); }
+  bool remove(const std::filesystem::path& p) override { return files_.remove(p); }
+  void copy(const std::filesystem::path& f, const std::filesystem::path& t) override { files_.copy(f, t); }
+  table::LocalTime now() override { return files_.now(); }
+  void pause(int ms) override {
+    ++pauses;
+    waited_ms += ms;
+    if (after_pause) after_pause(pauses);
+  }
+
+ private:
+  table::PosixEnv files_;
+};
+
+// A lock another copy holds for a moment is outlasted by the spaced attempts
+// of one series, with no question; one held longer than the series (about a
+// second) is asked about once.
+TEST(Retries, AttemptsAreSpacedOverAboutASecond) {
+  for (const int released_after : {3, 0}) {
+    SCOPED_TRACE(released_after);
+    BaseFolder base({{"INET", "ДА"_866}});
+    base.append("NSENT.DIA", {{{"NPOZ", "1"}}});
+    CountedPauses env;
+    Copy copy(env, base.path());
+    OPENALL(copy.c);
+    copy.ws.select("NSENT");
+    copy.ws.go_to(1);
+    auto other = base.env.open(base.file("NSENT.DIA"), table::OpenMode::kReadWrite);
+    ASSERT_TRUE(other->lock(table::lock_layout::record_byte(1), 1, table::LockKind::kWrite, false));
+    env.after_pause = [&](int pauses) {
+      if (pauses == released_after) other->unlock(table::lock_layout::record_byte(1), 1);
+    };
+    copy.ui.answers = {false};
+    EXPECT_EQ(RLOCK_WAIT(copy.c), released_after != 0);
+    if (released_after != 0) {
+      EXPECT_TRUE(copy.ui.questions().empty());
+      EXPECT_EQ(env.pauses, released_after);
+    } else {
+      EXPECT_EQ(copy.ui.questions().size(), 1u);
+      EXPECT_EQ(env.pauses, 9);  // between the ten attempts
+      EXPECT_GE(env.waited_ms, 800);
+      EXPECT_LE(env.waited_ms, 1500);
+    }
+  }
 }
 
 }  // namespace

@@ -224,6 +224,9 @@ TEST(ReferenceLocksTest, RefusedLocksLeaveTheListWhole) {
 
   EXPECT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 2));
   EXPECT_EQ(b.ui().questions().size(), 2u);  // the slot, then the link
+  ASSERT_EQ(b.ui().infos().size(), 1u);     // the record left outside is told
+  EXPECT_NE(b.ui().infos()[0].find(text::utf8_to_cp1251("ЗАПИСЬ 1 ТАБЛИЦЫ REFC ОСТАЛАСЬ ВНЕ ЦЕПОЧКИ")),
+            std::string::npos);
   ws.select("REF");
   ws.go_to(1);
   EXPECT_EQ(slots(ws, 2), std::vector<long>{1});

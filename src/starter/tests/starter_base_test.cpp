@@ -3,15 +3,18 @@
 // refusals and what a failure half-way leaves (nothing). Then the built-in
 // content itself: a whole base that answers on topic.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <utility>
 
 #include "base/context.h"
 #include "base/remind.h"
 #include "base/schema.h"
 #include "base/sentence_store.h"
+#include "base/staging_folders.h"
 #include "base/table/fault_env.h"
 #include "base/table/index_checker.h"
 #include "base/table/tests/fixed_clock_env.h"
@@ -176,6 +179,27 @@ TEST(StarterBase, AFailureAnywhereLeavesNothingBehind) {
     EXPECT_ANY_THROW(write_starter_base(env, dir.path(), ui, content)) << "write " << nth << " of " << writes;
     EXPECT_TRUE(names_in(dir.path()).empty()) << "write " << nth << " of " << writes;
   }
+}
+
+// A run killed half-way leaves its hidden folder; the next run that succeeds
+// removes it, and leaves alone the folder of a run still at work.
+TEST(StarterBase, StagingFoldersOfKilledRunsGoAfterASuccess) {
+  const StarterContent content = parse_starter_content(small_sources());
+  TempFolder dir;
+  table::PosixEnv env;
+  const std::filesystem::path killed = dir.path() / ".vorna-new-base-4000001";
+  std::filesystem::create_directories(killed);
+  std::ofstream(killed / "NSENT.DIA") << "half";
+  std::ofstream(killed / "STAGING.LCK");
+  StagingFolder working(env, dir.path(), 4000002);
+  EXPECT_EQ(stale_staging_folders(env, dir.path()), std::vector<std::filesystem::path>{killed});
+
+  ui::QuietPort ui;
+  write_starter_base(env, dir.path(), ui, content);
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(working.path()));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / (".vorna-new-base-" + std::to_string(::getpid()))));
+  EXPECT_TRUE(stale_staging_folders(env, dir.path()).empty());
 }
 
 // A phrase as the turn hands it to the engine.
