@@ -345,8 +345,8 @@ def check_sentences():
             per_topic[current] += 1
             if line.rstrip().endswith("?"):
                 questions += 1
-    if not 2000 <= count:
-        err(name, f"{count} sentences, at least 2000 expected")
+    if not 5000 <= count:
+        err(name, f"{count} sentences, at least 5000 expected")
     # A question put to her should find statements that answer it, not
     # questions of the base phrased as the person's own.
     if questions * 100 > QUESTION_CEILING * count:
