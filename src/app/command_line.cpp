@@ -11,6 +11,7 @@ ParsedCommandLine fail(std::string error) { return {std::nullopt, std::move(erro
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine line;
   bool new_base = false, help = false, version = false;
+  std::optional<CommandLine::Action> maintenance;  // --check or --repair
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::optional<std::string> value;
@@ -19,12 +20,25 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       arg.resize(eq);
     }
     const bool takes_value = arg == "--base" || arg == "--new-base";
-    if (!takes_value && value) return fail("option " + arg + " takes no value");
+    const bool optional_value = arg == "--check" || arg == "--repair";
+    if (!takes_value && !optional_value && value) return fail("option " + arg + " takes no value");
     if (takes_value && !value) {
       if (i + 1 >= args.size()) return fail("option " + arg + " needs a folder");
       value = args[++i];
     }
     if (takes_value && value->empty()) return fail("option " + arg + " needs a folder");
+
+    if (arg == "--check" || arg == "--repair") {
+      if (maintenance) return fail("можно указать только одно из --check и --repair");
+      maintenance = arg == "--check" ? CommandLine::Action::kCheck : CommandLine::Action::kRepair;
+      if (value) {
+        if (value->empty()) return fail("после " + arg + "= нужна папка");
+        line.check_folder = *value;
+      } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        line.check_folder = args[++i];
+      }
+      continue;
+    }
 
     if (arg == "--console") line.console = true;
     else if (arg == "--help" || arg == "-h") help = true;
@@ -42,7 +56,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   }
   if (help) line.action = CommandLine::Action::kHelp;
   else if (version) line.action = CommandLine::Action::kVersion;
-  else if (new_base) {
+  else if (maintenance) {
+    if (new_base || line.console) return fail(std::string(*maintenance == CommandLine::Action::kCheck ? "--check" : "--repair") +
+                                              " нельзя сочетать с --new-base и --console");
+    if (line.check_folder && line.base) return fail("папка базы указана дважды");
+    line.action = *maintenance;
+  } else if (new_base) {
     if (line.base || line.console) return fail("--new-base cannot be combined with --base or --console");
     line.action = CommandLine::Action::kNewBase;
   }
@@ -52,6 +71,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
 std::string usage_text() {
   return "Usage: vorna [--console] [--base DIR]\n"
          "       vorna --new-base DIR\n"
+         "       vorna --check [DIR] | --repair [DIR]\n"
          "       vorna --help | --version\n"
          "\n"
          "Holds a conversation in Russian with VORNA on a knowledge base.\n"
@@ -60,6 +80,9 @@ std::string usage_text() {
          "  --base DIR      use the knowledge base in DIR\n"
          "  --new-base DIR  write a fresh starter knowledge base into DIR and stop\n"
          "                  (refuses a DIR that already holds CONST.DIA)\n"
+         "  --check [DIR]   проверить базу знаний, ничего не меняя (код 0: исправна)\n"
+         "  --repair [DIR]  исправить базу: сначала её копия в ZIP в папке базы, затем\n"
+         "                  исправления и отчёт о них; базу не должна держать другая копия\n"
          "  --help          show this text\n"
          "  --version       print the version\n"
          "\n"

@@ -9,11 +9,14 @@
 namespace vorna::app {
 
 struct CommandLine {
-  enum class Action { kConverse, kNewBase, kHelp, kVersion };
+  enum class Action { kConverse, kNewBase, kHelp, kVersion, kCheck, kRepair };
   Action action = Action::kConverse;
   bool console = false;                        // --console
   std::optional<std::filesystem::path> base;   // --base DIR
   std::filesystem::path new_base;              // --new-base DIR
+  // --check [DIR] / --repair [DIR]: DIR given there (else --base, else the
+  // folder a conversation would use).
+  std::optional<std::filesystem::path> check_folder;
 };
 
 struct ParsedCommandLine {

@@ -13,7 +13,9 @@
 #include "app/base_folder.h"
 #include "app/command_line.h"
 #include "app/exchange_wiring.h"
+#include "app/repair.h"
 #include "app/run_conversation.h"
+#include "base/base_check.h"
 #include "base/program_state.h"
 #include "base/table/posix_env.h"
 #include "base/table/workspace.h"
@@ -46,6 +48,23 @@ int write_new_base(vorna::table::Env& env, const std::filesystem::path& folder) 
   return 0;
 }
 
+// --check and --repair: the report on standard output, the status of the base.
+int check_or_repair(vorna::table::Env& env, CommandLine::Action action, const std::filesystem::path& folder) {
+  if (action == CommandLine::Action::kRepair) {
+    const auto outcome = vorna::app::repair_base(env, folder);
+    std::cout << outcome.text;
+    return outcome.status;
+  }
+  try {
+    const auto report = vorna::check_base(env, folder);
+    std::cout << vorna::check_report_text(report, folder);
+    return report.sound() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::cout << "Проверка прервана: " << e.what() << '\n';
+    return 1;
+  }
+}
+
 std::unique_ptr<vorna::ui::FrontEnd> window_or_nothing([[maybe_unused]] int& argc,
                                                        [[maybe_unused]] char** argv) {
 #ifdef VORNA_HAVE_WX
@@ -72,6 +91,8 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kHelp: std::cout << vorna::app::usage_text(); return 0;
     case CommandLine::Action::kVersion: std::cout << vorna::ProgramState().VERSDIAL << '\n'; return 0;
     case CommandLine::Action::kNewBase:
+    case CommandLine::Action::kCheck:
+    case CommandLine::Action::kRepair:
     case CommandLine::Action::kConverse: break;
   }
 
@@ -81,7 +102,7 @@ int main(int argc, char** argv) {
   std::error_code no_current;
   const std::filesystem::path current = std::filesystem::current_path(no_current);
   const auto choice = vorna::app::choose_base_folder(
-      line.base, [](const char* name) { return std::getenv(name); }, current,
+      line.check_folder ? line.check_folder : line.base, [](const char* name) { return std::getenv(name); }, current,
       [](const std::filesystem::path& folder) {
         std::error_code ignored;
         return std::filesystem::is_regular_file(folder / "CONST.DIA", ignored);
@@ -90,6 +111,8 @@ int main(int argc, char** argv) {
     std::cerr << "vorna: " << choice.error << '\n';
     return 1;
   }
+  if (line.action == CommandLine::Action::kCheck || line.action == CommandLine::Action::kRepair)
+    return check_or_repair(env, line.action, line.check_folder.value_or(choice.base->folder));
 
   std::unique_ptr<vorna::ui::FrontEnd> front_end;
   if (!line.console) front_end = window_or_nothing(argc, argv);

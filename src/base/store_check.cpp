@@ -57,8 +57,7 @@ std::vector<Finding> check_counts_and_store(table::Workspace& ws, long long sent
   }
   if (ws.area_of("CONST") != 0) {
     ws.select("CONST");
-    if (const std::uint32_t count = ws.reccount(); count != 1)
-      out.push_back({"CONST.DIA", "в таблице настроек должна быть одна запись, а их "_1251 + n(count)});
+    if (ws.reccount() == 0) out.push_back({"CONST.DIA", "в таблице настроек нет записи настроек"_1251});
   }
   if (ws.area_of("NSENT") != 0) {
     ws.select("NSENT");
@@ -80,7 +79,8 @@ std::vector<Finding> check_counts_and_store(table::Workspace& ws, long long sent
         beyond.add(out, "SENT",
                    "фраза "_1251 + n(r) + " кончается на байте "_1251 + n(end) + ", а в файле SENT всего "_1251 +
                        n(size) + " байт"_1251);
-      previous = std::max(previous, end);
+      else
+        previous = end;  // the last end that is in order and inside SENT
     }
     backwards.close(out, "NSENT.DIA", "фраз с концом меньше предыдущего"_1251);
     beyond.close(out, "SENT", "фраз за концом файла SENT"_1251);

@@ -36,7 +36,7 @@ std::vector<std::string> settle_interrupted_appends(table::Workspace& ws);
 
 // Checks, over the tables of counted_tables() open in `ws` (others are
 // skipped): each header count against the records its file holds; CONST
-// holds exactly one record; NSENT's end offsets NPOZ never go down and none
+// holds its settings record (the first; others are never read); NSENT's end offsets NPOZ never go down and none
 // lies beyond the end of SENT (`sent_size`, the file's size in bytes).
 // Reads only; restores the current area. Empty when sound.
 std::vector<Finding> check_counts_and_store(table::Workspace& ws, long long sent_size);

@@ -92,3 +92,33 @@ TEST(BaseFolder, RuleOfChoice) {
 
 }  // namespace
 }  // namespace vorna::app
+
+namespace vorna::app {
+namespace {
+
+TEST(CommandLine, CheckAndRepair) {
+  const struct {
+    std::vector<std::string> args;
+    bool ok;
+    CommandLine::Action action;
+    std::string folder;  // "" when none
+  } cases[] = {
+      {{"--check"}, true, CommandLine::Action::kCheck, ""},
+      {{"--check", "/b"}, true, CommandLine::Action::kCheck, "/b"},
+      {{"--repair=/b"}, true, CommandLine::Action::kRepair, "/b"},
+      {{"--repair", "--base", "/b"}, true, CommandLine::Action::kRepair, ""},
+      {{"--check", "/a", "--repair"}, false, CommandLine::Action::kCheck, ""},
+      {{"--check", "/a", "--base", "/b"}, false, CommandLine::Action::kCheck, ""},
+      {{"--repair", "--console"}, false, CommandLine::Action::kCheck, ""},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_command_line(c.args);
+    ASSERT_EQ(parsed.line.has_value(), c.ok) << c.args[0] << " " << parsed.error;
+    if (!c.ok) continue;
+    EXPECT_EQ(parsed.line->action, c.action);
+    EXPECT_EQ(parsed.line->check_folder.value_or("").string(), c.folder);
+  }
+}
+
+}  // namespace
+}  // namespace vorna::app

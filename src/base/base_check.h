@@ -1,0 +1,35 @@
+// The whole check of a base folder (`vorna --check`): every table opened
+// shared and read, every index against its table (the index checker), the
+// sentence store and the tables' counts (store_check.h), the reference
+// chains (reference_chains.h), index files a rebuild left half-written, and
+// the hidden folders of killed new-base runs. Reads only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/store_check.h"
+#include "base/table/env.h"
+
+namespace vorna {
+
+// The sentence ceiling: sentence numbers above it cannot be written into the
+// packed slots of the reference lists.
+inline constexpr long kSentenceCeiling = 65535;
+
+struct CheckReport {
+  std::vector<Finding> findings;  // faults: the base is not sound
+  std::vector<std::string> notes;  // CP1251, facts that are no fault (how full the base is)
+  bool sound() const { return findings.empty(); }
+};
+
+// A table another copy holds exclusively cannot be read: it is a finding
+// ("busy"), since nothing was checked.
+CheckReport check_base(table::Env& env, const std::filesystem::path& folder);
+
+// The report as the user reads it (UTF-8): one line a finding, "FILE: fault",
+// then the notes, then the verdict.
+std::string check_report_text(const CheckReport& report, const std::filesystem::path& folder);
+
+}  // namespace vorna

@@ -1,0 +1,38 @@
+// The soundness of the reference lists: each REF record's chain of REFC
+// records, followed link by link (NREC, a packed record number, two blanks
+// ending the chain).
+//
+// Faults: a link back into the chain (a loop), a link to a record REFC does
+// not hold, a link into a record another chain already holds. And REFC
+// records that no chain reaches, other than blank fillers (every slot empty)
+// and records marked deleted: their sentences are never found by their stem.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/table/workspace.h"
+
+namespace vorna {
+
+struct ChainFault {
+  enum class Kind { kLoop, kMissingRecord, kSharedRecord };
+  Kind kind;
+  std::string table;  // "REF" or "REFC": the record that holds the bad link
+  long record = 0;
+  long target = 0;    // the record the link names
+};
+
+struct ChainReport {
+  std::vector<ChainFault> faults;
+  std::vector<long> unchained;  // REFC records in no chain (see above)
+};
+
+// Walks every chain of the REF and REFC tables open in `ws` (natural order;
+// positions and the current area are restored). Reads only.
+ChainReport walk_reference_chains(table::Workspace& ws);
+
+// One line (CP1251) saying what a fault is.
+std::string describe(const ChainFault& f);
+
+}  // namespace vorna
