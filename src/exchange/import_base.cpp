@@ -1,11 +1,17 @@
-// OBED: the import of the sentences another copy exported (the exchange pair
-// NSENTNEW.DIA + SENTNEW, unpacked from its archive into the program's folder).
+// OBED: the import of the sentences another copy exported: the exchange pair
+// NSENTNEW.DIA + SENTNEW, read straight from the archive SENDME*.ZIP the user
+// picks (in memory, never unpacked to disk), or unpacked into a folder.
+#include <algorithm>
+#include <cctype>
+#include <memory>
 #include <optional>
 
 #include "engine/engine.h"
 #include "exchange/exchange.h"
 #include "exchange/exchange_pair.h"
 #include "exchange/import_common.h"
+#include "exchange/memory_files.h"
+#include "exchange/zip_archive.h"
 #include "scramble/scrambler.h"
 #include "text/codepage.h"
 #include "text/window_text.h"
@@ -28,34 +34,121 @@ std::string sentence_for_pane(const exchange::ExchangePair& pair, long n) {
   return shown;
 }
 
-std::string refusal(const exchange::PairError& e) {
+// `where` names the file at fault as the user would find it: its full path,
+// or the archive's path and the member's name.
+std::string refusal(const exchange::PairError& e, const std::string& where) {
   if (e.kind == exchange::PairError::Kind::kMissing)
-    return "Файл "_1251 + e.file + " не найден. Распакуйте SENDME.ZIP в папку с программой VORNA. "
-                                    "Импорт не выполнен."_1251;
+    return "Файл "_1251 + where + " не найден. Выберите архив SENDME.ZIP или распакуйте его в папку "
+                                  "с программой VORNA. Импорт не выполнен."_1251;
   if (e.kind == exchange::PairError::Kind::kBusy)
-    return "Файл "_1251 + e.file + " "_1251 + e.fault + ". Импорт не выполнен."_1251;
-  return "Файл "_1251 + e.file + " повреждён: "_1251 + e.fault + ". Импорт не выполнен, база не изменена."_1251;
+    return "Файл "_1251 + where + " "_1251 + e.fault + ". Импорт не выполнен."_1251;
+  // A fault of the archive itself (e.file empty) rather than of a file of the pair.
+  const std::string subject = e.file.empty() ? "Архив "_1251 + where + " не принят: "_1251
+                                             : "Файл "_1251 + where + " повреждён: "_1251;
+  return subject + e.fault + ". Импорт не выполнен, база не изменена."_1251;
+}
+
+std::string upper_name(const std::filesystem::path& p) {
+  std::string s = p.filename().string();
+  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// What the user is offered first: the pair already unpacked in the program's
+// folder, else the first export archive found there, else SENDME.ZIP.
+ui::FileRequest source_request(Context& c) {
+  static const std::string kUnpacked =
+      "Импорт данных из другой программы VORNA. Распакован ли файл SENDME.ZIP в папку с программой VORNA?"_1251;
+  ui::FileRequest r;
+  r.title = "Импорт базы: архив SENDME.ZIP или файл NSENTNEW.DIA"_1251;
+  r.folder = c.ws.folder();
+  r.patterns = {"SENDME*.ZIP", "*.ZIP", "NSENTNEW.DIA"};
+  r.question = kUnpacked;
+  r.file_name = "NSENTNEW.DIA";
+  if (c.ws.exists(r.file_name) || c.ws.exists("SENTNEW")) return r;
+  r.file_name = "SENDME.ZIP";
+  for (int n = 0; n <= 99; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, n == 0 ? "SENDME.ZIP" : "SENDME%02d.ZIP", n);
+    if (c.ws.exists(name)) {
+      r.file_name = name;
+      r.question = "Импорт данных из другой программы VORNA из архива "_1251 +
+                   exchange::shown_path(r.folder / name) + "?";
+      return r;
+    }
+  }
+  return r;
+}
+
+// The pair the user chose, read whole and checked. A folder, or NSENTNEW.DIA
+// or SENTNEW in it, is the unpacked pair; any other file is taken for an
+// archive. Throws PairError (`where` then names the file at fault).
+exchange::ExchangePair read_chosen_pair(Context& c, const std::filesystem::path& chosen, std::string& where) {
+  std::error_code ignored;
+  const std::string name = upper_name(chosen);
+  if (std::filesystem::is_directory(chosen, ignored) || name == "NSENTNEW.DIA" || name == "SENTNEW") {
+    const std::filesystem::path folder =
+        std::filesystem::is_directory(chosen, ignored) ? chosen : chosen.parent_path();
+    try {
+      if (std::filesystem::equivalent(folder, c.ws.folder(), ignored)) return exchange::ExchangePair::read(c.ws);
+      table::Workspace elsewhere(c.env, folder);
+      return exchange::ExchangePair::read(elsewhere);
+    } catch (const exchange::PairError& e) {
+      where = exchange::shown_path(folder / e.file);
+      throw;
+    }
+  }
+
+  const std::string archive = exchange::shown_path(chosen);
+  where = archive;
+  std::string bytes;
+  try {
+    auto file = c.env.open(chosen, table::OpenMode::kReadOnly);
+    const std::uint64_t size = file->size();
+    if (size > exchange::ArchiveLimits{}.total_size)
+      throw exchange::PairError(exchange::PairError::Kind::kDamaged, "", "архив слишком велик для импорта"_1251);
+    bytes.resize(static_cast<std::size_t>(size));
+    if (size > 0 && file->read_at(0, bytes.data(), bytes.size()) != bytes.size())
+      throw exchange::PairError(exchange::PairError::Kind::kDamaged, "", "файл прочитан не полностью"_1251);
+  } catch (const table::IoError&) {
+    throw exchange::PairError(exchange::PairError::Kind::kMissing, "", "файл не найден"_1251);
+  }
+  std::vector<exchange::ArchiveMember> members;
+  try {
+    members = exchange::read_exchange_zip(bytes, {"NSENTNEW.DIA", "SENTNEW"});
+  } catch (const exchange::ArchiveError& e) {
+    throw exchange::PairError(exchange::PairError::Kind::kDamaged, "", text::utf8_to_cp1251(e.what()));
+  }
+  exchange::MemoryFiles files(c.env);
+  for (exchange::ArchiveMember& m : members) files.add(m.name, std::move(m.bytes));
+  table::Workspace inside(files, "/");
+  try {
+    return exchange::ExchangePair::read(inside);
+  } catch (const exchange::PairError& e) {
+    where = archive + ": "_1251 + e.file;
+    throw;
+  }
 }
 
 }  // namespace
 
 ExchangeOutcome OBED(Context& c) {
-  static const std::string kQuestion =
-      "Импорт данных из другой программы VORNA. Распакован ли файл SENDME.ZIP в папку с программой VORNA?"_1251;
   static const std::string kStatus = "Идет процесс импорта фраз из базы данных. Подождите, пожалуйста."_1251;
   static const std::string kOffer = "Включить эту фразу в базу данных?"_1251;
   static const std::string kDone = "ИМПОРТ БАЗ ЗАКОНЧЕН УСПЕШНО!"_1251;
   static const std::string kIncoming = "ВХ"_866;
 
-  if (!c.ui.yes_no(kQuestion)) return ExchangeOutcome::Cancelled;
+  const std::optional<std::filesystem::path> chosen = c.ui.choose_file(source_request(c));
+  if (!chosen) return ExchangeOutcome::Cancelled;
   c.ui.cursor_wait();
   c.ui.set_status(kStatus);
 
   std::optional<exchange::ExchangePair> pair;
+  std::string where;
   try {
-    pair = exchange::ExchangePair::read(c.ws);
+    pair = read_chosen_pair(c, *chosen, where);
   } catch (const exchange::PairError& e) {
-    c.ui.info(refusal(e));
+    c.ui.info(refusal(e, where));
     exchange::return_to_conversation(c);
     return ExchangeOutcome::Returned;
   }

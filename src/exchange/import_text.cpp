@@ -1,6 +1,8 @@
 // OBEDT: the bulk import of FRAZ.TXT, and the per-line step it shares with the
 // starter-base loader.
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "engine/engine.h"
 #include "exchange/exchange.h"
@@ -47,36 +49,45 @@ ExchangeOutcome OBEDT(Context& c) {
       "Экспорт данных из текстового файла FRAZ.TXT. Каждая фраза должна распологаться на одной строке. "
       "Есть ли такой файл в папке с программой VORNA?"_1251;
   static const std::string kStatus = "Идет процесс импорта фраз из текстового файла. Подождите, пожалуйста."_1251;
-  static const std::string kNotFound = "FRAZ.TXT НЕ НАЙДЕН"_1251;
+  static const std::string kNotFound = " НЕ НАЙДЕН"_1251;
   static const std::string kDone = "ИМПОРТ ТЕКСТА ЗАКОНЧЕН УСПЕШНО!"_1251;
-  static const std::string kFile = "FRAZ.TXT";
 
-  if (!c.ui.yes_no(kQuestion)) return ExchangeOutcome::Cancelled;
+  // The file dialog starts in the program's folder with FRAZ.TXT proposed.
+  ui::FileRequest request;
+  request.title = "Импорт текста: файл с фразами, по одной на строке"_1251;
+  request.question = kQuestion;
+  request.folder = c.ws.folder();
+  request.file_name = "FRAZ.TXT";
+  request.patterns = {"*.TXT"};
+  const std::optional<std::filesystem::path> chosen = c.ui.choose_file(request);
+  if (!chosen) return ExchangeOutcome::Cancelled;
+  // Messages name the file by its full path, where the user can find it.
+  const std::string kFile = exchange::shown_path(*chosen);
   c.ui.cursor_wait();
   c.ui.set_status(kStatus);
   TextImportMode mode(c.st);
 
   std::unique_ptr<table::File> file;
   try {
-    file = c.env.open(c.ws.path_of(kFile), table::OpenMode::kReadOnly);
+    file = c.env.open(*chosen, table::OpenMode::kReadOnly);
   } catch (const table::IoError&) {
-    refuse(c, kNotFound);
+    refuse(c, kFile + kNotFound);
     return ExchangeOutcome::Returned;
   }
   exchange::TextSurvey survey;
   try {
     survey = exchange::survey_text_file(*file);
   } catch (const table::IoError& e) {
-    refuse(c, "Файл FRAZ.TXT не читается: "_1251 + e.what() + ". Импорт не выполнен."_1251);
+    refuse(c, "Файл "_1251 + kFile + " не читается: "_1251 + e.what() + ". Импорт не выполнен."_1251);
     return ExchangeOutcome::Returned;
   }
   if (survey.binary_fault) {
-    refuse(c, "Файл FRAZ.TXT не текстовый ("_1251 + *survey.binary_fault +
+    refuse(c, "Файл "_1251 + kFile + " не текстовый ("_1251 + *survey.binary_fault +
                   "). Импорт не выполнен, база не изменена."_1251);
     return ExchangeOutcome::Returned;
   }
   if (survey.blank_only) {
-    refuse(c, "Файл FRAZ.TXT пуст: в нём нет ни одной фразы. Импорт не выполнен."_1251);
+    refuse(c, "Файл "_1251 + kFile + " пуст: в нём нет ни одной фразы. Импорт не выполнен."_1251);
     return ExchangeOutcome::Returned;
   }
   if (!c.st.sent_writable) {
@@ -96,7 +107,7 @@ ExchangeOutcome OBEDT(Context& c) {
   } catch (const table::IoError& e) {
     // The lines learned so far stay learned, as after any interruption; the
     // counters are not moved, since the file was not read to its end.
-    refuse(c, "Чтение файла FRAZ.TXT прервано: "_1251 + e.what() + ". Выучено строк: "_1251 +
+    refuse(c, "Чтение файла "_1251 + kFile + " прервано: "_1251 + e.what() + ". Выучено строк: "_1251 +
                   std::to_string(counted) + "."_1251);
     return ExchangeOutcome::Returned;
   }
@@ -105,9 +116,9 @@ ExchangeOutcome OBEDT(Context& c) {
   c.ui.cursor_arrow();
   if (too_long > 0)
     c.ui.info("Строк длиннее "_1251 + std::to_string(exchange::kLongestLine) +
-              " знаков в файле FRAZ.TXT: "_1251 + std::to_string(too_long) + ". Они не выучены."_1251);
+              " знаков в файле "_1251 + kFile + ": "_1251 + std::to_string(too_long) + ". Они не выучены."_1251);
   if (undecodable > 0)
-    c.ui.info("Строк, которые не читаются как текст UTF-8, в файле FRAZ.TXT: "_1251 +
+    c.ui.info("Строк, которые не читаются как текст UTF-8, в файле "_1251 + kFile + ": "_1251 +
               std::to_string(undecodable) + ". Они не выучены."_1251);
   c.ui.info(kDone);
   c.ws.close_all();

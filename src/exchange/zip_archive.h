@@ -4,6 +4,7 @@
 // is ever involved.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,5 +31,26 @@ std::string build_zip(const std::vector<ArchiveMember>& members);
 // Every member of the archive in `bytes`, in stored order. Throws ArchiveError
 // for bytes that are not a readable ZIP archive.
 std::vector<ArchiveMember> read_zip(std::string_view bytes);
+
+// What an archive from outside may hold before it is unpacked in memory.
+struct ArchiveLimits {
+  std::uint64_t total_size = std::uint64_t{64} << 20;  // all members, unpacked
+  // A member larger than `ratio_floor` unpacked may be at most `max_ratio`
+  // times its packed size: more is the mark of a decompression bomb, not of
+  // sentences or their table.
+  std::uint64_t ratio_floor = std::uint64_t{1} << 20;
+  std::uint64_t max_ratio = 200;
+};
+
+// The members of an archive that came from outside (another copy's export),
+// which must hold exactly the files named in `names` (letter case aside), each
+// once, and nothing else. Every member is checked before any is unpacked, and
+// unpacked in memory only. Throws ArchiveError, its text (UTF-8, Russian) naming
+// the fault: a damaged archive, a member not asked for or missing, a name with
+// "..", an absolute name or a folder, a link, an encrypted member, a size
+// beyond the limits, a bomb's compression ratio, a stated size that differs
+// from the data.
+std::vector<ArchiveMember> read_exchange_zip(std::string_view bytes, const std::vector<std::string>& names,
+                                             const ArchiveLimits& limits = {});
 
 }  // namespace vorna::exchange

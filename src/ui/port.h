@@ -7,10 +7,24 @@
 // scripted front end used by the tests (ui/scripted).
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorna::ui {
+
+// A file the user is asked for (the file of an import).
+struct FileRequest {
+  std::string title;     // CP1251: the dialog's title
+  // CP1251: the yes/no question a front end without a file dialog asks
+  // before it takes `folder` / `file_name`.
+  std::string question;
+  std::filesystem::path folder;  // where the dialog starts
+  std::string file_name;         // the name proposed in it
+  std::vector<std::string> patterns;  // e.g. "*.TXT"; letters match either case
+};
 
 class Port {
  public:
@@ -40,6 +54,15 @@ class Port {
 
   // Progress of long work (imports, index rebuild): done out of total.
   virtual void progress(long done, long total) = 0;
+
+  // The file the user picks, or nothing when the user declines. A front end
+  // without a file dialog asks request.question and proposes the file named
+  // in the request; front ends with a dialog (or a file given with the
+  // command) override this.
+  virtual std::optional<std::filesystem::path> choose_file(const FileRequest& request) {
+    if (!yes_no(request.question)) return std::nullopt;
+    return request.folder / request.file_name;
+  }
 };
 
 }  // namespace vorna::ui

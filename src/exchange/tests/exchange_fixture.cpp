@@ -31,6 +31,14 @@ bool ScriptedPort::yes_no(std::string_view q) {
   return a;
 }
 
+std::optional<std::filesystem::path> ScriptedPort::choose_file(const ui::FileRequest& request) {
+  file_requests.push_back(request);
+  if (chosen_files.empty()) return Port::choose_file(request);
+  std::filesystem::path chosen = chosen_files.front();
+  chosen_files.pop_front();
+  return chosen;
+}
+
 std::string ScriptedPort::last_info_utf8() const { return infos.empty() ? "" : u8_of_1251(infos.back()); }
 
 namespace {

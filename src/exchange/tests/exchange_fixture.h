@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,12 @@ class ScriptedPort final : public ui::Port {
   std::string transcript;
   std::string status;
   std::vector<std::pair<long, long>> progress_calls;
+  // Files the user picks in the file dialog, in order; when none is left the
+  // port asks the request's question as a front end without a dialog does.
+  std::deque<std::filesystem::path> chosen_files;
+  std::vector<ui::FileRequest> file_requests;
 
+  std::optional<std::filesystem::path> choose_file(const ui::FileRequest& request) override;
   void info(std::string_view t) override { infos.emplace_back(t); }
   void info_titled(std::string_view t, std::string_view) override { infos.emplace_back(t); }
   void plain(std::string_view t) override { infos.emplace_back(t); }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
 
 #include <functional>
 
 #include "base/sentence_store.h"
 #include "exchange/exchange.h"
 #include "exchange/tests/exchange_fixture.h"
+#include "exchange/zip_archive.h"
 #include "scramble/scrambler.h"
 #include "text/codepage.h"
 
@@ -140,6 +143,163 @@ TEST(ImportBase, AMissingOrDamagedPairIsRefusedBeforeAnythingIsLearned) {
     EXPECT_EQ(base.sentence_count(), 1) << c.what;
     EXPECT_EQ(base.setting("KOLSENT1"), 1) << c.what;
     base.expect_consistent();
+  }
+}
+
+// The archive is read where it lies, in memory: nothing is unpacked next to it
+// or into the base, and the pair is learned as from an unpacked one.
+TEST(ImportBase, StraightFromAnArchiveAnywhere) {
+  TestBase source;
+  store(source, "ФРАЗА ПРИШЛА ПРЯМО ИЗ АРХИВА.", false);
+  store(source, "И ЕЩЕ ОДНА СКРЫТАЯ ФРАЗА", true);
+  ASSERT_EQ(PZIP(source.c()), ExchangeOutcome::Finished);
+  const std::filesystem::path elsewhere = source.folder().parent_path() / "mail";
+  std::filesystem::create_directory(elsewhere);
+  std::filesystem::copy_file(source.file("SENDME.ZIP"), elsewhere / "SENDME07.ZIP");
+
+  struct Case {
+    const char* what;
+    std::function<void(TestBase&)> place;  // puts the archive where the user keeps it
+    bool in_base_folder;
+  };
+  const std::vector<Case> cases = {
+      {"chosen in another folder", [&](TestBase& b) { b.ui().chosen_files = {elsewhere / "SENDME07.ZIP"}; }, false},
+      {"proposed in the base folder", [&](TestBase& b) { b.write_file("SENDME.ZIP", source.read_file("SENDME.ZIP")); },
+       true},
+  };
+  for (const Case& c : cases) {
+    TestBase target;
+    c.place(target);
+    target.ui().otherwise = true;
+    EXPECT_EQ(OBED(target.c()), ExchangeOutcome::EndProgram) << c.what;
+    EXPECT_EQ(target.ui().last_info_utf8(), "ИМПОРТ БАЗ ЗАКОНЧЕН УСПЕШНО!") << c.what;
+    if (c.in_base_folder)
+      EXPECT_EQ(u8_of_1251(target.ui().questions.at(0)),
+                "Импорт данных из другой программы VORNA из архива " + target.file("SENDME.ZIP").string() + "?");
+    for (const auto& folder : {target.folder(), elsewhere})
+      for (const char* unpacked : {"NSENTNEW.DIA", "SENTNEW"})
+        EXPECT_FALSE(std::filesystem::exists(folder / unpacked)) << c.what << ": " << unpacked;
+    target.open();
+    EXPECT_EQ(bodies(target), (std::vector<std::string>{"ФРАЗА ПРИШЛА ПРЯМО ИЗ АРХИВА", "И ЕЩЕ ОДНА СКРЫТАЯ ФРАЗА"}))
+        << c.what;
+    target.expect_consistent();
+  }
+}
+
+// Archives made to harm: each is refused before anything is offered or learned,
+// with a message naming the archive and the fault.
+namespace hostile {
+
+struct Member {
+  std::string name;
+  std::string bytes;
+  bool stored = false;   // no compression, so sizes can be patched
+  bool link = false;     // a Unix symbolic link
+  bool encrypted = false;
+};
+
+std::string zip_of(const std::vector<Member>& members) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* z = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+  zip_source_keep(buffer);
+  for (const Member& m : members) {
+    zip_source_t* data = zip_source_buffer(z, m.bytes.data(), m.bytes.size(), 0);
+    const zip_int64_t i = zip_file_add(z, m.name.c_str(), data, ZIP_FL_ENC_RAW);
+    EXPECT_GE(i, 0) << m.name << ": " << zip_strerror(z);
+    const auto at = static_cast<zip_uint64_t>(i);
+    zip_set_file_compression(z, at, m.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
+    if (m.link) zip_file_set_external_attributes(z, at, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+    if (m.encrypted) EXPECT_EQ(zip_file_set_encryption(z, at, ZIP_EM_AES_256, "secret"), 0) << zip_strerror(z);
+  }
+  EXPECT_EQ(zip_close(z), 0);
+  zip_stat_t st;
+  zip_source_stat(buffer, &st);
+  std::string out(st.size, '\0');
+  zip_source_open(buffer);
+  zip_source_read(buffer, out.data(), out.size());
+  zip_source_close(buffer);
+  zip_source_free(buffer);
+  zip_error_fini(&error);
+  return out;
+}
+
+// Rewrites the uncompressed size of the first member in its local header and
+// in the central directory, so both agree on a size the data does not have.
+std::string with_stated_size(std::string zip, std::uint32_t size) {
+  auto put = [&](std::size_t at) {
+    for (int k = 0; k < 4; ++k) zip[at + k] = static_cast<char>(size >> (8 * k));
+  };
+  put(22);
+  put(zip.find("PK\x01\x02") + 24);
+  return zip;
+}
+
+}  // namespace hostile
+
+TEST(ImportBase, HostileArchivesAreRefusedAndNothingIsLearned) {
+  using hostile::Member;
+  TestBase source;
+  store(source, "ФРАЗА ИЗ ЧЕСТНОГО ЭКСПОРТА.", false);
+  ASSERT_EQ(PZIP(source.c()), ExchangeOutcome::Finished);
+  const std::vector<exchange::ArchiveMember> honest = exchange::read_zip(source.read_file("SENDME.ZIP"));
+  const std::string index = honest.at(1).bytes, bodies_bytes = honest.at(0).bytes;
+  ASSERT_EQ(honest.at(1).name, "NSENTNEW.DIA");
+  std::string damaged = hostile::zip_of({{"SENTNEW", std::string(4000, 'A') + "B"}, {"NSENTNEW.DIA", index}});
+  damaged[60] ^= 0x55;  // inside the first member's deflated data
+
+  struct Case {
+    const char* what;
+    std::string zip;
+    const char* fault;  // a word of the message
+  };
+  const std::vector<Case> cases = {
+      {"a member besides the two",
+       hostile::zip_of({{"SENTNEW", bodies_bytes}, {"NSENTNEW.DIA", index}, {"README.TXT", "hello"}}),
+       "лишний файл в архиве: \"README.TXT\""},
+      {"a member missing", hostile::zip_of({{"NSENTNEW.DIA", index}}), "в архиве нет файла SENTNEW"},
+      {"a name with ..", hostile::zip_of({{"../SENTNEW", bodies_bytes}, {"NSENTNEW.DIA", index}}), "\"..\""},
+      {"an absolute name", hostile::zip_of({{"/tmp/SENTNEW", bodies_bytes}, {"NSENTNEW.DIA", index}}),
+       "абсолютное имя"},
+      {"a member in a folder", hostile::zip_of({{"x/SENTNEW", bodies_bytes}, {"NSENTNEW.DIA", index}}), "папк"},
+      {"a link", hostile::zip_of({{"SENTNEW", "/etc/passwd", false, true}, {"NSENTNEW.DIA", index}}), "ссылка"},
+      {"an encrypted member",
+       hostile::zip_of({{"SENTNEW", bodies_bytes, false, false, true}, {"NSENTNEW.DIA", index}}), "зашифрован"},
+      {"a stated size above the data",
+       hostile::with_stated_size(hostile::zip_of({{"SENTNEW", bodies_bytes, true}, {"NSENTNEW.DIA", index}}),
+                                 static_cast<std::uint32_t>(bodies_bytes.size() + 5)),
+       "SENTNEW"},
+      {"a stated size below the data",
+       hostile::with_stated_size(hostile::zip_of({{"SENTNEW", bodies_bytes, true}, {"NSENTNEW.DIA", index}}),
+                                 static_cast<std::uint32_t>(bodies_bytes.size() - 5)),
+       "SENTNEW"},
+      {"a total size beyond the limit",
+       hostile::with_stated_size(hostile::zip_of({{"SENTNEW", bodies_bytes}, {"NSENTNEW.DIA", index}}),
+                                 std::uint32_t{100} << 20),
+       "больше 64 МиБ"},
+      {"a zip bomb's ratio",
+       hostile::zip_of({{"SENTNEW", std::string(std::size_t{8} << 20, '\0')}, {"NSENTNEW.DIA", index}}),
+       "архиве-бомбе"},
+      {"a damaged member", damaged, "повреждён"},
+      {"a cut archive", source.read_file("SENDME.ZIP").substr(0, 60), "повреждён"},
+      {"no archive at all", "These are not the bytes of a ZIP archive.", "не архив ZIP"},
+  };
+  for (const Case& c : cases) {
+    TestBase target;
+    target.learn({"Своя фраза этой копии"});
+    target.write_file("SENDME.ZIP", c.zip);
+    target.ui().otherwise = true;
+
+    EXPECT_EQ(OBED(target.c()), ExchangeOutcome::Returned) << c.what;
+    const std::string said = target.ui().last_info_utf8();
+    EXPECT_NE(said.find(target.file("SENDME.ZIP").string()), std::string::npos) << c.what << ": " << said;
+    EXPECT_NE(said.find(c.fault), std::string::npos) << c.what << ": " << said;
+    EXPECT_NE(said.find("Импорт не выполнен, база не изменена"), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(target.ui().questions.size(), 1u) << c.what << ": no sentence may be offered";
+    EXPECT_EQ(target.sentence_count(), 1) << c.what;
+    EXPECT_EQ(target.setting("KOLSENT1"), 0) << c.what;
+    EXPECT_FALSE(target.exists("SENTNEW") || target.exists("NSENTNEW.DIA")) << c.what << ": nothing unpacked";
   }
 }
 
