@@ -173,14 +173,15 @@ TEST(ImportBase, StraightFromAnArchiveAnywhere) {
     target.ui().otherwise = true;
     EXPECT_EQ(OBED(target.c()), ExchangeOutcome::EndProgram) << c.what;
     EXPECT_EQ(target.ui().last_info_utf8(), "ИМПОРТ БАЗ ЗАКОНЧЕН УСПЕШНО!") << c.what;
-    if (c.in_base_folder)
+    if (c.in_base_folder) {
       EXPECT_EQ(u8_of_1251(target.ui().questions.at(0)),
                 "Импорт данных из другой программы VORNA из архива " + target.file("SENDME.ZIP").string() + "?");
+    }
     for (const auto& folder : {target.folder(), elsewhere})
       for (const char* unpacked : {"NSENTNEW.DIA", "SENTNEW"})
         EXPECT_FALSE(std::filesystem::exists(folder / unpacked)) << c.what << ": " << unpacked;
     target.open();
-    EXPECT_EQ(bodies(target), (std::vector<std::string>{"ФРАЗА ПРИШЛА ПРЯМО ИЗ АРХИВА", "И ЕЩЕ ОДНА СКРЫТАЯ ФРАЗА"}))
+    EXPECT_EQ(bodies_of(target), (std::vector<std::string>{"ФРАЗА ПРИШЛА ПРЯМО ИЗ АРХИВА", "И ЕЩЕ ОДНА СКРЫТАЯ ФРАЗА"}))
         << c.what;
     target.expect_consistent();
   }
@@ -211,7 +212,9 @@ std::string zip_of(const std::vector<Member>& members) {
     const auto at = static_cast<zip_uint64_t>(i);
     zip_set_file_compression(z, at, m.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
     if (m.link) zip_file_set_external_attributes(z, at, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
-    if (m.encrypted) EXPECT_EQ(zip_file_set_encryption(z, at, ZIP_EM_AES_256, "secret"), 0) << zip_strerror(z);
+    if (m.encrypted) {
+      EXPECT_EQ(zip_file_set_encryption(z, at, ZIP_EM_AES_256, "secret"), 0) << zip_strerror(z);
+    }
   }
   EXPECT_EQ(zip_close(z), 0);
   zip_stat_t st;

@@ -86,7 +86,8 @@ TEST(ImportText, Utf8FileWithABadLineAndCharactersOutsideTheCodePage) {
                                                   "ПОСЛЕДНЯЯ ХОРОШАЯ СТРОКА"}));
   for (const auto& body : r.bodies) EXPECT_EQ(body.find('?'), std::string::npos) << body;
   ASSERT_GE(r.infos.size(), 2u);
-  EXPECT_NE(r.infos[r.infos.size() - 2].find("UTF-8, в файле FRAZ.TXT: 1"), std::string::npos)
+  EXPECT_NE(r.infos[r.infos.size() - 2].find("UTF-8, в файле " + base.file("FRAZ.TXT").string() + ": 1"),
+            std::string::npos)
       << r.infos[r.infos.size() - 2];
   base.expect_consistent();
 }
