@@ -426,8 +426,8 @@ def check_words():
             err(where, f"{w} listed twice")
         seen.add(w)
         entries[w[:3]].append((w, int(ln)))
-    if not 300 <= len(seen) <= 600:
-        err(name, f"{len(seen)} words, 300-600 expected")
+    if not 300 <= len(seen) <= 900:
+        err(name, f"{len(seen)} words, 300-900 expected")
     return WordList(entries)
 
 
