@@ -19,6 +19,10 @@ struct AnalysisState {
   long IVESDOB = 0;               // ending bonus of the current word
   std::string IOTV;               // direction mark of this sentence ("ВХ"/"ВЫХ", CP866)
   long LASTSENT = 0;              // sentence stored by this analysis; 0 when none
+  // Why a phrase that the learning rules let through was still not stored:
+  // the base holds the most sentences a reference can name, or the phrase
+  // holds a word of the stop list.
+  enum class Refusal { kNone, kBaseFull, kStopWord } refusal = Refusal::kNone;
 
   // Where each stem text stands in MASL, so that SBORMAS finds the entry to
   // merge into without comparing against every entry. Kept by SBORMAS alone;

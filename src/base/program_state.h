@@ -53,6 +53,7 @@ struct ProgramState {
   // The user was told that a REFC record stayed outside every chain (a lock
   // given up); told once a run.
   bool told_unlinked_refc = false;
+  bool told_base_full = false;  // the conversation has said the base is full
 };
 
 }  // namespace vorna

@@ -120,6 +120,14 @@ long NUMNSENT(std::string_view SYM) {
   return 256 * code(SYM.front()) + code(SYM.back());
 }
 
+long sentence_headroom(Context& c) {
+  const int caller_area = c.ws.current_area();
+  c.ws.select("NSENT");
+  const long stored = static_cast<long>(c.ws.reccount());
+  c.ws.select_area(caller_area);
+  return sentence_headroom(stored);
+}
+
 bool packable(long number) { return number >= 1 && number <= 65535 && number != 8224; }
 
 }  // namespace vorna

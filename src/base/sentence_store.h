@@ -60,4 +60,14 @@ long NUMNSENT(std::string_view SYM);
 // packable either.
 bool packable(long number);
 
+// The highest sentence number a reference can name (packed numbers keep 16
+// bits): a sentence stored beyond it could never be found by its words, so
+// the base takes no sentence past it.
+inline constexpr long kSentenceCeiling = 65535;
+// How many more sentences the base can take: kSentenceCeiling less the
+// sentences stored (never below 0). The Context form counts NSENT's records
+// and restores the caller's current area.
+inline long sentence_headroom(long stored) { return stored >= kSentenceCeiling ? 0 : kSentenceCeiling - stored; }
+long sentence_headroom(Context& c);
+
 }  // namespace vorna

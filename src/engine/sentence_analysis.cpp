@@ -142,7 +142,22 @@ long store_phrase(Context& c) {
   return number.value_or(0);
 }
 
+// Said once in a conversation; the imports say it in their own words, with
+// how far they got.
+void tell_base_full(Context& c) {
+  if (c.st.told_base_full) return;
+  c.st.told_base_full = true;
+  c.ui.info(base_full_message());
+}
+
 }  // namespace
+
+const std::string& base_full_message() {
+  static const std::string s = text::utf8_to_cp1251(
+      "База знаний заполнена: в ней " + std::to_string(kSentenceCeiling) +
+      " фраз, больше номеров для новых фраз нет. Новые фразы VORNA не запоминает, но отвечать продолжает.");
+  return s;
+}
 
 bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, AnalysisState* out) {
   const auto& w = cue_words();
@@ -180,6 +195,11 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
   add_pair_words(c, a);
   add_punctuation_cues(c, a, SENTIN);
   decide_learning(c, SENTIN, incoming, conversation, PROD);
+  if (st.IDOB && sentence_headroom(c) == 0) {
+    st.IDOB = false;
+    a.refusal = AnalysisState::Refusal::kBaseFull;
+    if (conversation) tell_base_full(c);
+  }
   if (st.IDOB) a.LASTSENT = store_phrase(c);
 
   for (int I = 0; I < a.IMASL; ++I) {

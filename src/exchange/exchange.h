@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/analysis_state.h"
 #include "base/context.h"
 
 namespace vorna {
@@ -73,7 +74,8 @@ class TextImportMode {
 // when more than 10 characters remain after trimming, handed to DIFSENT as the
 // user's phrase. Returns whether the line was handed to the analysis (the
 // analysis may still decline to store it). REQUIRES: IDIAL is "OTEXT"
-// (TextImportMode) and the base is open.
-bool learn_text_line(Context& c, std::string_view line_cp1251);
+// (TextImportMode) and the base is open. `out`, when given and the line was
+// handed over, receives the analysis (LASTSENT, refusal).
+bool learn_text_line(Context& c, std::string_view line_cp1251, AnalysisState* out = nullptr);
 
 }  // namespace vorna

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/sentence_store.h"
 #include "engine/engine.h"
 #include "exchange/exchange.h"
 #include "exchange/exchange_pair.h"
@@ -160,8 +161,15 @@ ExchangeOutcome OBED(Context& c) {
 
   c.st.IDIAL = "OBAZ";
   const long total = pair->size();
-  long damaged = 0;
+  long damaged = 0, stored = 0;
   exchange::ProgressReport progress(c.ui, total);
+  // The base full: what was learned stays, the counters are not moved, and
+  // the conversation goes on.
+  const auto stop_full = [&](long n) {
+    c.ui.info(exchange::base_full_stop("SENTNEW", "фразе"_1251, n, "Выучено фраз: "_1251, stored));
+    exchange::return_to_conversation(c);
+    return ExchangeOutcome::Returned;
+  };
   for (long n = 1; n <= total; ++n) {
     // A body with a zero byte in it was damaged on the way: only a piece of
     // it could be read, so it is neither offered nor learned, only counted.
@@ -174,10 +182,17 @@ ExchangeOutcome OBED(Context& c) {
     // An empty body is no sentence: there is nothing to show or to learn.
     if (!shown.empty()) {
       const std::string learned = text::cp1251_to_cp866(text::latin_upper(text::CONVRB(shown)));
+      if (sentence_headroom(c) == 0) return stop_full(n);
       c.st.SENTINMAL = learned;
       c.ui.append_transcript(c.st.SYM1310 + shown);
       c.ui.scroll_to_end();
-      if (c.ui.yes_no(kOffer)) DIFSENT(c, learned, kIncoming);
+      if (c.ui.yes_no(kOffer)) {
+        AnalysisState analysis;
+        DIFSENT(c, learned, kIncoming, &analysis);
+        // Another copy may have filled the base since the question.
+        if (analysis.refusal == AnalysisState::Refusal::kBaseFull) return stop_full(n);
+        if (analysis.LASTSENT > 0) ++stored;
+      }
     }
     progress.done(n);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/knowledge_base.h"
+#include "base/sentence_store.h"
 #include "text/codepage.h"
 
 namespace vorna::exchange {
@@ -36,6 +37,13 @@ bool write_import_counters(Context& c, long n) {
   }
   c.ws.select_area(area);
   return locked;
+}
+
+std::string base_full_stop(const std::string& file, const std::string& place, long at,
+                           const std::string& learned_words, long learned) {
+  return "База знаний заполнена: в ней "_1251 + std::to_string(kSentenceCeiling) +
+         " фраз, больше номеров для новых фраз нет. Импорт из файла "_1251 + file + " остановлен на "_1251 +
+         place + " " + std::to_string(at) + ". "_1251 + learned_words + std::to_string(learned) + ".";
 }
 
 ProgressReport::ProgressReport(ui::Port& ui, long total)

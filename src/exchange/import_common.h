@@ -22,6 +22,12 @@ void return_to_conversation(Context& c);
 // The caller's current area is restored.
 bool write_import_counters(Context& c, long n);
 
+// The message of an import stopped at the ceiling of the base: the file, the
+// place it stopped ("строке" 12 / "фразе" 12), and how much was learned
+// before ("Выучено строк: " 11). Window text.
+std::string base_full_stop(const std::string& file, const std::string& place, long at,
+                           const std::string& learned_words, long learned);
+
 // Hands ui.progress(done, total) about two hundred updates over a whole
 // import, and always the last one, so a front end that redraws on each call
 // does not slow a long import down.

@@ -27,12 +27,17 @@ void refuse(Context& c, const std::string& message) {
   exchange::return_to_conversation(c);
 }
 
+// Thrown out of the line loop when the base can take no more sentences.
+struct BaseFull {
+  long at;  // the line (counted from 1 among the lines read) that found it full
+};
+
 }  // namespace
 
 TextImportMode::TextImportMode(ProgramState& st) : st_(st), previous_(st.IDIAL) { st_.IDIAL = "OTEXT"; }
 TextImportMode::~TextImportMode() { st_.IDIAL = previous_; }
 
-bool learn_text_line(Context& c, std::string_view line_cp1251) {
+bool learn_text_line(Context& c, std::string_view line_cp1251, AnalysisState* out) {
   static const std::string kIncoming = "ВХ"_866;
   std::string converted = text::cp1251_to_cp866(text::latin_upper(text::CONVRB(line_cp1251)));
   // One final full stop is dropped; a final "..." is the speaker's ellipsis and stays.
@@ -40,7 +45,7 @@ bool learn_text_line(Context& c, std::string_view line_cp1251) {
   const std::string_view analysed = text::trim(converted);
   if (analysed.size() < kShortestLearned) return false;
   c.st.SENTINMAL = converted;
-  DIFSENT(c, analysed, kIncoming);
+  DIFSENT(c, analysed, kIncoming, out);
   return true;
 }
 
@@ -95,15 +100,23 @@ ExchangeOutcome OBEDT(Context& c) {
     return ExchangeOutcome::Returned;
   }
 
-  long counted = 0, done = 0, too_long = 0, undecodable = 0;
+  long counted = 0, learned = 0, done = 0, too_long = 0, undecodable = 0;
   exchange::ProgressReport progress(c.ui, survey.lines);
   try {
     exchange::for_each_line(*file, survey, [&](std::string_view line, exchange::LineFault fault) {
+      AnalysisState analysis;
       if (fault == exchange::LineFault::kTooLong) ++too_long;
       else if (fault == exchange::LineFault::kUndecodable) ++undecodable;
-      else if (learn_text_line(c, line)) ++counted;
+      else if (learn_text_line(c, line, &analysis)) ++counted;
+      if (analysis.refusal == AnalysisState::Refusal::kBaseFull) throw BaseFull{done + 1};
+      if (analysis.LASTSENT > 0) ++learned;
       progress.done(++done);
     });
+  } catch (const BaseFull& full) {
+    // What was learned stays; the counters are not moved, as after any
+    // interruption, and the conversation goes on.
+    refuse(c, exchange::base_full_stop("FRAZ.TXT", "строке"_1251, full.at, "Выучено строк: "_1251, learned));
+    return ExchangeOutcome::Returned;
   } catch (const table::IoError& e) {
     // The lines learned so far stay learned, as after any interruption; the
     // counters are not moved, since the file was not read to its end.

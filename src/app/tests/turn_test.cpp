@@ -5,7 +5,11 @@
 
 #include "app/exchange_wiring.h"
 #include "app/tests/fixture.h"
+#include <algorithm>
+
 #include "app/turn.h"
+#include "base/sentence_store.h"
+#include "engine/engine.h"
 #include "app/welcome_texts.h"
 #include "text/codepage.h"
 
@@ -145,6 +149,29 @@ TEST(Turn, SpellingQuestionIsAskedOnEveryTurnAfterTheOpeningAnswer) {
     }
     EXPECT_EQ(s.conversation.state().NOMFR, answered) << t.typed;
   }
+}
+
+// At the ceiling of sentence numbers the conversation says so once and goes
+// on answering; nothing is stored past it.
+TEST(Turn, AFullBaseIsSaidOnceAndTheConversationGoesOn) {
+  TestBase base;
+  base.add_blank_sentences(kSentenceCeiling - 2);
+  base.add_sentences({w("Зимой в лесу очень холодно и тихо.")});
+  {
+    Session s(base);
+    s.start();
+    for (const char* p : {"Эта фраза станет последней в базе", "А эта фраза уже не поместится",
+                          "И эта тоже не поместится никак"}) {
+      s.ui.type(s.conversation, w(p));
+      EXPECT_EQ(last_line(s.pane()).substr(0, 7), "VORNA: ") << p;
+    }
+    EXPECT_EQ(s.conversation.state().NOMFR, 3);
+    const auto infos = s.ui.infos();
+    EXPECT_EQ(std::count(infos.begin(), infos.end(), base_full_message()), 1);
+  }
+  table::Workspace ws(base.env, base.path());
+  ws.open_table("NSENT.DIA");
+  EXPECT_EQ(ws.reccount(), static_cast<std::uint32_t>(kSentenceCeiling));
 }
 
 TEST(Turn, LongPhraseIsWrappedInThePane) {

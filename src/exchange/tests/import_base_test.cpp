@@ -92,6 +92,24 @@ TEST(ImportBase, BodiesWithAZeroByteAreSkippedAndCounted) {
   EXPECT_EQ(bodies_of(base), (std::vector<std::string>{"ПЕРВАЯ ЦЕЛАЯ ФРАЗА", "ПОСЛЕДНЯЯ ЦЕЛАЯ ФРАЗА"}));
 }
 
+TEST(ImportBase, StopsAtTheCeilingOfSentenceNumbersBeforeOfferingMore) {
+  TestBase base;
+  auto& ws = base.c().ws;
+  ws.select("NSENT");
+  while (ws.reccount() < kSentenceCeiling - 1) ws.append_blank();
+  ws.unlock();
+  const std::string bodies = "ПЕРВАЯ ФРАЗА ДРУГОЙ КОПИИ"_866 + "ВТОРАЯ ФРАЗА ДРУГОЙ КОПИИ"_866;
+  base.write_pair({static_cast<long long>(bodies.size() / 2), static_cast<long long>(bodies.size())}, bodies);
+  base.ui().otherwise = true;
+  EXPECT_EQ(OBED(base.c()), ExchangeOutcome::Returned);
+  EXPECT_EQ(base.ui().questions.size(), 2u) << "the opening question and the first sentence only";
+  const std::string said = base.ui().last_info_utf8();
+  EXPECT_NE(said.find("остановлен на фразе 2"), std::string::npos) << said;
+  EXPECT_NE(said.find("Выучено фраз: 1."), std::string::npos) << said;
+  base.open();
+  EXPECT_EQ(base.sentence_count(), kSentenceCeiling);
+}
+
 TEST(ImportBase, DecliningTheFirstQuestionChangesNothing) {
   TestBase base;
   base.write_pair({10}, "ABCDEFGHIJ");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/sentence_store.h"
 #include "exchange/exchange.h"
 #include "exchange/tests/exchange_fixture.h"
 #include "text/codepage.h"
@@ -90,6 +91,30 @@ TEST(ImportText, Utf8FileWithABadLineAndCharactersOutsideTheCodePage) {
             std::string::npos)
       << r.infos[r.infos.size() - 2];
   base.expect_consistent();
+}
+
+// At the ceiling of sentence numbers the import stops: it says where and how
+// many lines it learned; what it learned stays and the conversation goes on.
+TEST(ImportText, StopsAtTheCeilingOfSentenceNumbersAndSaysHowFarItGot) {
+  TestBase base;
+  base.set_setting("KOLSENT1", 7);
+  auto& ws = base.c().ws;
+  ws.select("NSENT");
+  while (ws.reccount() < kSentenceCeiling - 2) ws.append_blank();
+  ws.unlock();
+  base.write_file("FRAZ.TXT", "Первая строка этого файла\nКороткая\nВторая строка этого файла\n"
+                              "Третья строка уже не войдёт\nЧетвёртая тоже не войдёт\n"_1251);
+  EXPECT_EQ(OBEDT(base.c()), ExchangeOutcome::Returned);
+  const std::string said = base.ui().last_info_utf8();
+  EXPECT_NE(said.find("База знаний заполнена"), std::string::npos) << said;
+  EXPECT_NE(said.find("остановлен на строке 4"), std::string::npos) << said;
+  EXPECT_NE(said.find("Выучено строк: 2."), std::string::npos) << said;
+  EXPECT_EQ(base.st().IDIAL, "Д"_866);
+  base.open();
+  EXPECT_EQ(base.sentence_count(), kSentenceCeiling);
+  EXPECT_EQ(base.body_utf8(kSentenceCeiling), "ВТОРАЯ СТРОКА ЭТОГО ФАЙЛА");
+  EXPECT_EQ(base.setting("KOLSENT1"), 7);
+  EXPECT_EQ(sentence_headroom(base.c()), 0);
 }
 
 TEST(ImportText, AnEnormousLineIsSkippedAndTheRestLearned) {
