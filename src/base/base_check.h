@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/sentence_store.h"  // kSentenceCeiling
 #include "base/store_check.h"
 #include "base/table/env.h"
 
 namespace vorna {
-
-// The sentence ceiling: sentence numbers above it cannot be written into the
-// packed slots of the reference lists.
-inline constexpr long kSentenceCeiling = 65535;
 
 struct CheckReport {
   std::vector<Finding> findings;  // faults: the base is not sound
