@@ -7,8 +7,11 @@ namespace {
 BaseFolderChoice named_folder(const std::filesystem::path& folder, const std::string& source,
                               const std::function<bool(const std::filesystem::path&)>& has_base) {
   if (has_base(folder)) return {BaseFolder{folder, false}, {}};
-  return {std::nullopt, "no knowledge base in " + folder.string() + " (given by " + source +
-                            "): CONST.DIA is missing; write one with: vorna --new-base " +
+  std::error_code ec;
+  if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+    return {std::nullopt, folder.string() + " (из " + source + ") — не папка; укажите папку с базой знаний"};
+  return {std::nullopt, "в папке " + folder.string() + " (из " + source +
+                            ") нет базы знаний: нет файла CONST.DIA; новую базу записывает: vorna --new-base " +
                             folder.string()};
 }
 
@@ -30,8 +33,8 @@ BaseFolderChoice choose_base_folder(const std::optional<std::filesystem::path>& 
     data = std::filesystem::path(home) / ".local" / "share";
   } else {
     return {std::nullopt,
-            "no knowledge base found and no data folder to put one in: neither $XDG_DATA_HOME nor "
-            "$HOME is set; give a folder with --base DIR"};
+            "база знаний не найдена, и положить её некуда: не заданы ни $XDG_DATA_HOME, ни $HOME; "
+            "укажите папку: --base ПАПКА"};
   }
   const std::filesystem::path folder = data / "vorna";
   return {BaseFolder{folder, !has_base(folder)}, {}};

@@ -21,12 +21,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     const bool takes_value = arg == "--base" || arg == "--new-base";
     const bool optional_value = arg == "--check" || arg == "--repair";
-    if (!takes_value && !optional_value && value) return fail("option " + arg + " takes no value");
+    if (!takes_value && !optional_value && value) return fail("параметр " + arg + " не принимает значения");
     if (takes_value && !value) {
-      if (i + 1 >= args.size()) return fail("option " + arg + " needs a folder");
+      if (i + 1 >= args.size()) return fail("после " + arg + " нужна папка");
       value = args[++i];
     }
-    if (takes_value && value->empty()) return fail("option " + arg + " needs a folder");
+    if (takes_value && value->empty()) return fail("после " + arg + " нужна папка");
 
     if (arg == "--check" || arg == "--repair") {
       if (maintenance) return fail("можно указать только одно из --check и --repair");
@@ -44,14 +44,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     else if (arg == "--help" || arg == "-h") help = true;
     else if (arg == "--version") version = true;
     else if (arg == "--base") {
-      if (line.base) return fail("option --base given twice");
+      if (line.base) return fail("--base указан дважды");
       line.base = *value;
     } else if (arg == "--new-base") {
-      if (new_base) return fail("option --new-base given twice");
+      if (new_base) return fail("--new-base указан дважды");
       new_base = true;
       line.new_base = *value;
     } else {
-      return fail("unknown argument " + arg);
+      return fail("неизвестный параметр " + arg);
     }
   }
   if (help) line.action = CommandLine::Action::kHelp;
@@ -62,36 +62,36 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     if (line.check_folder && line.base) return fail("папка базы указана дважды");
     line.action = *maintenance;
   } else if (new_base) {
-    if (line.base || line.console) return fail("--new-base cannot be combined with --base or --console");
+    if (line.base || line.console) return fail("--new-base нельзя сочетать с --base и --console");
     line.action = CommandLine::Action::kNewBase;
   }
   return {line, {}};
 }
 
 std::string usage_text() {
-  return "Usage: vorna [--console] [--base DIR]\n"
-         "       vorna --new-base DIR\n"
-         "       vorna --check [DIR] | --repair [DIR]\n"
-         "       vorna --help | --version\n"
+  return "Запуск: vorna [--console] [--base ПАПКА]\n"
+         "        vorna --new-base ПАПКА\n"
+         "        vorna --check [ПАПКА] | --repair [ПАПКА]\n"
+         "        vorna --help | --version\n"
          "\n"
-         "Holds a conversation in Russian with VORNA on a knowledge base.\n"
+         "VORNA ведёт диалог с человеком на русском языке по базе знаний.\n"
          "\n"
-         "  --console       talk in this terminal instead of a window\n"
-         "  --base DIR      use the knowledge base in DIR\n"
-         "  --new-base DIR  write a fresh starter knowledge base into DIR and stop\n"
-         "                  (refuses a DIR that already holds CONST.DIA)\n"
-         "  --check [DIR]   проверить базу знаний, ничего не меняя (код 0: исправна)\n"
-         "  --repair [DIR]  исправить базу: сначала её копия в ZIP в папке базы, затем\n"
-         "                  исправления и отчёт о них; базу не должна держать другая копия\n"
-         "  --help          show this text\n"
-         "  --version       print the version\n"
+         "  --console         разговор в этом терминале, а не в окне\n"
+         "  --base ПАПКА      взять базу знаний из ПАПКИ\n"
+         "  --new-base ПАПКА  записать в ПАПКУ новую начальную базу знаний и закончить\n"
+         "                    (в папку, где уже есть CONST.DIA, не пишет)\n"
+         "  --check [ПАПКА]   проверить базу знаний, ничего не меняя (код 0: исправна)\n"
+         "  --repair [ПАПКА]  исправить базу: сначала её копия в ZIP в папке базы, затем\n"
+         "                    исправления и отчёт о них; базу не должна держать другая копия\n"
+         "  --help            показать эту справку\n"
+         "  --version         показать версию\n"
          "\n"
-         "Without --base the base is taken from $VORNA_BASE; else from the current\n"
-         "folder when it holds CONST.DIA; else from $XDG_DATA_HOME/vorna (by default\n"
-         "~/.local/share/vorna), where the first run writes a starter base.\n"
+         "Без --base база берётся из $VORNA_BASE; иначе из текущей папки, если в ней\n"
+         "есть CONST.DIA; иначе из $XDG_DATA_HOME/vorna (обычно ~/.local/share/vorna),\n"
+         "куда первый запуск записывает начальную базу.\n"
          "\n"
-         "Console commands (a line starting with ':'): :import-base, :import-text,\n"
-         ":export, :purpose, :author, :thanks, :quit. End of input says goodbye.\n";
+         "В терминале строка, начинающаяся с «:», это команда; :help (или :помощь)\n"
+         "перечисляет их. Конец ввода (Ctrl+D) или :quit — прощание и выход.\n";
 }
 
 }  // namespace vorna::app

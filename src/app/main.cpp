@@ -1,6 +1,7 @@
 // vorna: the conversation program. Picks the base folder and the front end
 // from the command line and the environment, then hands over to
 // run_conversation, which reports any fatal error.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,13 +31,21 @@ namespace {
 using vorna::app::CommandLine;
 
 vorna::ui::ConsoleOptions terminal_options() {
-  return {isatty(STDOUT_FILENO) != 0, isatty(STDIN_FILENO) != 0};
+  vorna::ui::ConsoleOptions options{isatty(STDOUT_FILENO) != 0, isatty(STDIN_FILENO) != 0};
+  winsize size{};
+  if (options.show_status && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    options.terminal_columns = size.ws_col;
+  return options;
 }
 
 int write_new_base(vorna::table::Env& env, const std::filesystem::path& folder) {
   vorna::ui::ConsoleFrontEnd console(std::cin, std::cout, std::cerr, terminal_options());
   try {
     vorna::write_starter_base(env, folder, console.port());
+  } catch (const vorna::NewBaseRefused& e) {
+    std::cerr << "vorna: отказ: " << e.error() << " (" << e.file() << "). Новая база не записана, "
+              << "в папке ничего не изменено.\n";
+    return 1;
   } catch (const vorna::table::TableError& e) {
     console.report_fatal(vorna::app::fatal_table_message(e.error(), e.file()));
     return 1;
@@ -44,7 +53,7 @@ int write_new_base(vorna::table::Env& env, const std::filesystem::path& folder) 
     console.report_fatal(e.what());
     return 1;
   }
-  std::cout << "vorna: wrote a new knowledge base into " << folder.string() << '\n';
+  std::cout << "vorna: новая база знаний записана в " << folder.string() << '\n';
   return 0;
 }
 
@@ -70,10 +79,10 @@ std::unique_ptr<vorna::ui::FrontEnd> window_or_nothing([[maybe_unused]] int& arg
 #ifdef VORNA_HAVE_WX
   std::string why_not;
   auto window = vorna::ui::wx::open_window_front_end(argc, argv, why_not);
-  if (!window) std::cerr << "vorna: " << why_not << "; talking in the terminal instead\n";
+  if (!window) std::cerr << "vorna: " << why_not << "; разговор пойдёт в терминале\n";
   return window;
 #else
-  std::cerr << "vorna: this build has no window; talking in the terminal instead\n";
+  std::cerr << "vorna: в этой сборке нет окна; разговор пойдёт в терминале\n";
   return nullptr;
 #endif
 }
@@ -83,7 +92,7 @@ std::unique_ptr<vorna::ui::FrontEnd> window_or_nothing([[maybe_unused]] int& arg
 int main(int argc, char** argv) {
   const auto parsed = vorna::app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.line) {
-    std::cerr << "vorna: " << parsed.error << "\nTry 'vorna --help'.\n";
+    std::cerr << "vorna: " << parsed.error << "\nСправка: vorna --help\n";
     return 2;
   }
   const CommandLine& line = *parsed.line;
@@ -114,13 +123,20 @@ int main(int argc, char** argv) {
   if (line.action == CommandLine::Action::kCheck || line.action == CommandLine::Action::kRepair)
     return check_or_repair(env, line.action, line.check_folder.value_or(choice.base->folder));
 
+  // The line editor outlives the front end that reads from it.
+  std::unique_ptr<vorna::ui::LineReader> line_editor;
   std::unique_ptr<vorna::ui::FrontEnd> front_end;
   if (!line.console) front_end = window_or_nothing(argc, argv);
+  if (!front_end && isatty(STDIN_FILENO)) {
+    line_editor = vorna::ui::open_line_editor(
+        vorna::ui::history_file(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    front_end = std::make_unique<vorna::ui::ConsoleFrontEnd>(*line_editor, std::cout, std::cerr, terminal_options());
+  }
   if (!front_end) {
     front_end = std::make_unique<vorna::ui::ConsoleFrontEnd>(std::cin, std::cout, std::cerr, terminal_options());
   }
   if (choice.base->write_starter) {
-    std::cerr << "vorna: first run: writing a starter knowledge base into "
+    std::cerr << "vorna: первый запуск: начальная база знаний записывается в "
               << choice.base->folder.string() << '\n';
   }
 

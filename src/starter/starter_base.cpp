@@ -36,14 +36,12 @@ std::vector<std::string> files_of_a_base() {
 
 void refuse_a_folder_with_a_base(table::Env& env, const fs::path& folder) {
   if (env.exists(folder / "CONST.DIA"))
-    throw TableError("the folder already holds a knowledge base", (folder / "CONST.DIA").string());
+    throw NewBaseRefused("в папке уже есть база знаний", (folder / "CONST.DIA").string());
   for (const TableLayout& t : base_tables())
     if (env.exists(folder / t.file))
-      throw TableError("the folder already holds a file of a knowledge base; it would be overwritten",
-                       (folder / t.file).string());
+      throw NewBaseRefused("в папке уже есть файл базы знаний, он был бы перезаписан", (folder / t.file).string());
   if (env.exists(folder / "SENT"))
-    throw TableError("the folder already holds a file of a knowledge base; it would be overwritten",
-                     (folder / "SENT").string());
+    throw NewBaseRefused("в папке уже есть файл базы знаний, он был бы перезаписан", (folder / "SENT").string());
 }
 
 // Opens `file` into a free area of an exclusive workspace, without indexes.

@@ -12,8 +12,15 @@
 
 namespace vorna {
 
+// A folder that already holds a base, or a file of one, is refused: nothing
+// is written there. error() says why (UTF-8, Russian), file() names the file.
+class NewBaseRefused : public table::TableError {
+ public:
+  using table::TableError::TableError;
+};
+
 // Writes a fresh starter base into `folder` (created when missing). Refuses a
-// folder that already holds CONST.DIA (throws std::runtime_error naming it).
+// folder that already holds a base (throws NewBaseRefused).
 // Progress of the sentence learning goes to `ui`.
 void write_starter_base(table::Env& env, const std::filesystem::path& folder, ui::Port& ui);
 
@@ -33,7 +40,7 @@ void write_starter_base(table::Env& env, const std::filesystem::path& folder, ui
 // the text-import path (learn_text_line), as an import of FRAZ.TXT would;
 // then KOLSENT1 = the number of stored sentences (the starter sentences are
 // not new for the export) and IZANJAT blank (not in use).
-// Throws TableError for a refused folder and for table-layer failures, and
+// Throws NewBaseRefused for a refused folder, TableError for table-layer failures, and
 // std::runtime_error naming the sentence's source line when a sentence is not
 // stored (content that the build checks should already have refused).
 void write_starter_base(table::Env& env, const std::filesystem::path& folder, ui::Port& ui,

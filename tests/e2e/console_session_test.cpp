@@ -135,14 +135,14 @@ TEST(ConsoleSession, FirstRunWithoutABaseOrADisplayWritesOneAndTalks) {
   ASSERT_EQ(first.status, 0) << first.err;
   const fs::path data = dir.path() / ".local" / "share" / "vorna";
   EXPECT_TRUE(fs::exists(data / "CONST.DIA"));
-  EXPECT_TRUE(contains(first.err, "talking in the terminal instead")) << first.err;
+  EXPECT_TRUE(contains(first.err, "разговор пойдёт в терминале")) << first.err;
   EXPECT_TRUE(contains(first.out, "\n" + kPhrases[0] + "\nVORNA: ")) << first.out;
   EXPECT_TRUE(contains(first.out, "Спасибо! Спасибо! Спасибо!"));
 
   // The second run finds the same base and goes on from it.
   const Outcome second = run_vorna(dir.path(), environment, "--console", ":quit\n");
   ASSERT_EQ(second.status, 0) << second.err;
-  EXPECT_FALSE(contains(second.err, "writing a starter knowledge base"));
+  EXPECT_FALSE(contains(second.err, "начальная база знаний записывается"));
 }
 
 TEST(ConsoleSession, CommandLineErrorsAndInformation) {
@@ -152,10 +152,10 @@ TEST(ConsoleSession, CommandLineErrorsAndInformation) {
   EXPECT_EQ(version.out, "5.3\n");
   const Outcome help = run_vorna(dir.path(), "", "--help", "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(contains(help.out, "--new-base DIR"));
+  EXPECT_TRUE(contains(help.out, "--new-base ПАПКА"));
   const Outcome bad = run_vorna(dir.path(), "", "--bogus", "");
   EXPECT_EQ(bad.status, 2);
-  EXPECT_TRUE(contains(bad.err, "unknown argument --bogus"));
+  EXPECT_EQ(bad.err, "vorna: неизвестный параметр --bogus\nСправка: vorna --help\n");
   const Outcome nobase = run_vorna(dir.path(), "", "--console --base nowhere", "");
   EXPECT_EQ(nobase.status, 1);
   EXPECT_TRUE(contains(nobase.err, "nowhere")) << nobase.err;
@@ -163,7 +163,12 @@ TEST(ConsoleSession, CommandLineErrorsAndInformation) {
   ASSERT_EQ(twice.status, 0) << twice.err;
   const Outcome again = run_vorna(dir.path(), "", "--new-base b", "");
   EXPECT_EQ(again.status, 1);
-  EXPECT_TRUE(contains(again.err, "CONST.DIA")) << again.err;
+  EXPECT_EQ(again.err, "vorna: отказ: в папке уже есть база знаний (b/CONST.DIA). Новая база не записана, "
+                       "в папке ничего не изменено.\n");
+  std::ofstream(dir.path() / "plain-file") << "not a folder";
+  const Outcome file = run_vorna(dir.path(), "", "--console --base plain-file", "");
+  EXPECT_EQ(file.status, 1);
+  EXPECT_TRUE(contains(file.err, "plain-file (из --base) — не папка")) << file.err;
 }
 
 // The menu's exchange commands through the real program: a text import ends

@@ -88,6 +88,11 @@ TEST(BaseFolder, RuleOfChoice) {
     EXPECT_EQ(choice.base->folder, c.folder);
     EXPECT_EQ(choice.base->write_starter, c.write_starter) << c.folder;
   }
+  // A file where a folder is expected is named as such.
+  const auto file = choose_base_folder(
+      std::filesystem::path("/dev/null"), [](const char*) { return nullptr; }, "/cwd",
+      [](const std::filesystem::path&) { return false; });
+  EXPECT_EQ(file.error, "/dev/null (из --base) — не папка; укажите папку с базой знаний");
 }
 
 }  // namespace

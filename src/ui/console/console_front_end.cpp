@@ -1,5 +1,7 @@
 #include "ui/console/console_front_end.h"
 
+#include <algorithm>
+
 #include "text/codepage.h"
 #include "text/window_text.h"
 
@@ -21,10 +23,37 @@ class LineInput final : public InputBox {
   std::string text_;
 };
 
-bool read_line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+// The console's commands. A menu command runs the menu item; the others are
+// the console's own.
+struct Command {
+  std::string_view name;
+  std::string_view alias;  // another name, or ""
+  enum class Kind { kMenu, kHelp, kQuit } kind;
+  MenuCommand menu;
+  bool takes_file;        // an optional file after the name
+  std::string_view help;  // UTF-8
+};
+
+constexpr Command kCommands[] = {
+    {":import-base", "", Command::Kind::kMenu, MenuCommand::kImportBase, true,
+     "импорт фраз другой копии VORNA: архив SENDME*.ZIP или распакованный NSENTNEW.DIA"},
+    {":import-text", "", Command::Kind::kMenu, MenuCommand::kImportText, true,
+     "импорт фраз из текстового файла, по одной на строке (без ФАЙЛА: FRAZ.TXT в папке базы)"},
+    {":export", "", Command::Kind::kMenu, MenuCommand::kExportBase, false, "экспорт новых фраз в архив SENDME.ZIP"},
+    {":purpose", "", Command::Kind::kMenu, MenuCommand::kPurpose, false, "назначение программы"},
+    {":author", "", Command::Kind::kMenu, MenuCommand::kAuthor, false, "об авторе"},
+    {":thanks", "", Command::Kind::kMenu, MenuCommand::kThanks, false, "благодарность"},
+    {":help", ":помощь", Command::Kind::kHelp, MenuCommand::kPurpose, false, "этот список команд"},
+    {":quit", "", Command::Kind::kQuit, MenuCommand::kPurpose, false, "попрощаться и выйти (как и конец ввода)"},
+};
+
+// Code points of a UTF-8 text: the columns it takes in a terminal (the
+// scripts of the window code page are all one column wide).
+int columns_of(std::string_view utf8) {
+  int n = 0;
+  for (unsigned char ch : utf8)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
 }
 
 bool means_yes(std::string_view answer_utf8) {
@@ -38,9 +67,18 @@ bool means_yes(std::string_view answer_utf8) {
 
 ConsoleFrontEnd::ConsoleFrontEnd(std::istream& in, std::ostream& out, std::ostream& err,
                                  ConsoleOptions options)
-    : in_(in), out_(out), err_(err), options_(options) {}
+    : own_reader_(std::make_unique<StreamLineReader>(in)),
+      reader_(*own_reader_),
+      out_(out),
+      err_(err),
+      options_(options) {}
+
+ConsoleFrontEnd::ConsoleFrontEnd(LineReader& reader, std::ostream& out, std::ostream& err,
+                                 ConsoleOptions options)
+    : reader_(reader), out_(out), err_(err), options_(options) {}
 
 void ConsoleFrontEnd::end_line() {
+  echo_rows_ = 0;
   if (!at_line_start_) {
     out_ << '\n';
     at_line_start_ = true;
@@ -53,6 +91,7 @@ void ConsoleFrontEnd::write_window_text(std::string_view text) {
   for (char ch : text)
     if (ch != '\r') plain += ch;
   if (plain.empty()) return;
+  echo_rows_ = 0;
   out_ << text::cp1251_to_utf8(plain);
   at_line_start_ = plain.back() == '\n';
   out_.flush();
@@ -64,6 +103,14 @@ void ConsoleFrontEnd::end_aside() {
 }
 
 void ConsoleFrontEnd::write_transcript(std::string_view text) {
+  if (echo_rows_ > 0) {
+    // The terminal still shows the phrase as it was typed, and nothing since:
+    // the pane's copy takes its place (cursor up over it, clear to the end).
+    out_ << "\x1b[" << echo_rows_ << "A\r\x1b[J";
+    echo_rows_ = 0;
+    at_line_start_ = true;
+    after_aside_ = true;
+  }
   if (after_aside_ && at_line_start_) {
     if (text::begins_with(text, "\r\n")) text.remove_prefix(2);
     else if (text::begins_with(text, "\n")) text.remove_prefix(1);
@@ -100,9 +147,9 @@ bool ConsoleFrontEnd::yes_no(std::string_view question) {
   out_ << " [да/нет] " << std::flush;
   at_line_start_ = false;
   std::string answer;
-  const bool got = read_line(in_, answer);
+  const bool got = reader_.read(answer, "");
   // A terminal echoes the answer and its newline; a pipe does not.
-  if (options_.terminal_input) at_line_start_ = true;
+  if (echoed()) at_line_start_ = true;
   end_aside();
   return got && means_yes(answer);
 }
@@ -134,27 +181,54 @@ void ConsoleFrontEnd::report_fatal(std::string_view message_utf8) {
   err_ << "vorna: " << message_utf8 << '\n' << std::flush;
 }
 
+std::optional<std::filesystem::path> ConsoleFrontEnd::choose_file(const FileRequest& request) {
+  if (!file_argument_) return Port::choose_file(request);
+  std::optional<std::filesystem::path> chosen = std::move(file_argument_);
+  file_argument_.reset();
+  std::error_code ignored;
+  const std::filesystem::path full = std::filesystem::absolute(*chosen, ignored);
+  return full.empty() ? chosen : full;
+}
+
+void ConsoleFrontEnd::list_commands() {
+  end_line();
+  out_ << "[i] Команды (строка, начинающаяся с «:»); любая другая строка — фраза для VORNA:\n";
+  for (const Command& c : kCommands) {
+    std::string names(c.name);
+    if (!c.alias.empty()) names += std::string(" или ") + std::string(c.alias);
+    if (c.takes_file) names += " [ФАЙЛ]";
+    const int width = columns_of(names);
+    out_ << "  " << names << std::string(width < 24 ? 24 - width : 1, ' ') << c.help << '\n';
+  }
+  out_ << std::flush;
+  after_aside_ = true;
+}
+
 bool ConsoleFrontEnd::command(ConversationEvents& events, std::string_view line) {
-  const std::string_view name = text::trim(line);
-  struct Entry {
-    std::string_view name;
-    MenuCommand command;
-  };
-  static constexpr Entry kMenu[] = {
-      {":import-base", MenuCommand::kImportBase}, {":import-text", MenuCommand::kImportText},
-      {":export", MenuCommand::kExportBase},      {":purpose", MenuCommand::kPurpose},
-      {":author", MenuCommand::kAuthor},          {":thanks", MenuCommand::kThanks},
-  };
-  if (name == ":quit") return false;
-  for (const Entry& e : kMenu) {
-    if (name == e.name) {
-      events.menu(e.command);
+  const std::string_view trimmed = text::trim(line);
+  const std::size_t blank = trimmed.find_first_of(" \t");
+  const std::string_view name = trimmed.substr(0, blank);
+  const std::string_view argument = blank == std::string_view::npos ? "" : text::trim(trimmed.substr(blank));
+  for (const Command& c : kCommands) {
+    if (name != c.name && (c.alias.empty() || name != c.alias)) continue;
+    if (!argument.empty() && !c.takes_file) {
+      end_line();
+      out_ << "[i] команда " << name << " пишется без продолжения; список команд: :help\n";
+      after_aside_ = true;
       return true;
+    }
+    switch (c.kind) {
+      case Command::Kind::kQuit: return false;
+      case Command::Kind::kHelp: list_commands(); return true;
+      case Command::Kind::kMenu:
+        if (!argument.empty()) file_argument_ = std::filesystem::path(std::string(argument));
+        events.menu(c.menu);
+        file_argument_.reset();
+        return true;
     }
   }
   end_line();
-  out_ << "[i] unknown command " << name
-       << "; commands: :import-base :import-text :export :purpose :author :thanks :quit\n";
+  out_ << "[i] неизвестная команда " << name << "; список команд: :help\n";
   after_aside_ = true;
   return true;
 }
@@ -164,18 +238,18 @@ void ConsoleFrontEnd::run(ConversationEvents& events, std::string_view initial_t
   events.tick();
   std::string line;
   while (!events.finished()) {
-    if (options_.terminal_input) {
-      end_line();
-      out_ << "> " << std::flush;
-    }
-    if (!read_line(in_, line)) {
+    static constexpr std::string_view kPrompt = "> ";
+    if (echoed()) end_line();
+    if (options_.terminal_input && !reader_.echoes()) out_ << kPrompt << std::flush;
+    if (!reader_.read(line, reader_.echoes() ? kPrompt : "")) {
       events.close();
       break;
     }
-    if (options_.terminal_input) {
+    if (echoed()) {
       at_line_start_ = true;  // the terminal echoed the newline
       after_aside_ = true;
     }
+    if (!text::trim(line).empty()) reader_.remember(line);
     if (!line.empty() && line.front() == ':') {
       if (!command(events, line)) {
         events.close();
@@ -187,6 +261,11 @@ void ConsoleFrontEnd::run(ConversationEvents& events, std::string_view initial_t
     // it is never learned as "?".
     std::string phrase = text::utf8_to_cp1251_holdable(line);
     if (phrase.size() > kInputLimit) phrase.resize(kInputLimit);
+    // Only a terminal that shows what is written can have its echo replaced.
+    if (echoed() && options_.show_status) {
+      const int width = std::max(1, options_.terminal_columns);
+      echo_rows_ = std::max(1, (static_cast<int>(kPrompt.size()) + columns_of(line) + width - 1) / width);
+    }
     LineInput input(std::move(phrase));
     events.enter(input);
   }

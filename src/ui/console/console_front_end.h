@@ -3,9 +3,13 @@
 //
 // What the window would append to the transcript pane is written to `out` as
 // UTF-8 lines. Each input line is one phrase (Enter in the input box), cut to
-// the input box's 255 characters; a line that starts with ":" is a menu
-// command (:import-base, :import-text, :export, :purpose, :author, :thanks,
-// :quit). End of input, or :quit, is the user closing the window.
+// the input box's 255 characters; a line that starts with ":" is a command of
+// the table in the .cpp (the menu's items, :import-text and :import-base with
+// an optional file, :help or :помощь listing them all, :quit). End of input,
+// or :quit, is the user closing the window.
+// Lines come from a LineReader: the line editor when standard input is a
+// terminal, else the stream as it comes. A phrase the terminal has echoed is
+// not shown a second time: its echo is replaced by the transcript's copy.
 // An information box prints its text after "[i] ", a plain box prints its
 // text; neither reads input. A yes/no question prints the question and
 // " [да/нет] " and reads one line: "д", "да", "y", "yes" (any case) mean Yes,
@@ -18,6 +22,9 @@
 #include <string>
 #include <string_view>
 
+#include <memory>
+
+#include "ui/console/line_reader.h"
 #include "ui/front_end.h"
 
 namespace vorna::ui {
@@ -28,11 +35,15 @@ struct ConsoleOptions {
   // Standard input is a terminal: a prompt is shown before each line, and
   // the terminal's echo has already ended the line the user typed.
   bool terminal_input = false;
+  // Width of the terminal, to know how many rows an echoed line took.
+  int terminal_columns = 80;
 };
 
 class ConsoleFrontEnd final : public FrontEnd, public Port {
  public:
   ConsoleFrontEnd(std::istream& in, std::ostream& out, std::ostream& err, ConsoleOptions options = {});
+  // Lines from `reader`, which must outlive the front end.
+  ConsoleFrontEnd(LineReader& reader, std::ostream& out, std::ostream& err, ConsoleOptions options = {});
 
   // Port
   void info(std::string_view text) override;
@@ -47,6 +58,9 @@ class ConsoleFrontEnd final : public FrontEnd, public Port {
   void cursor_wait() override {}
   void cursor_arrow() override {}
   void progress(long done, long total) override;
+  // The file given with the command (":import-text FILE"), else the
+  // question and the proposed file.
+  std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
 
   // FrontEnd
   Port& port() override { return *this; }
@@ -66,14 +80,19 @@ class ConsoleFrontEnd final : public FrontEnd, public Port {
   void end_line();
   // Runs one command line (":..."); false when the user quits.
   bool command(ConversationEvents& events, std::string_view line);
+  void list_commands();
+  bool echoed() const { return options_.terminal_input || reader_.echoes(); }
 
-  std::istream& in_;
+  std::unique_ptr<LineReader> own_reader_;
+  LineReader& reader_;
   std::ostream& out_;
   std::ostream& err_;
   ConsoleOptions options_;
   bool at_line_start_ = true;
   bool after_aside_ = false;
   int last_progress_step_ = -1;
+  std::optional<std::filesystem::path> file_argument_;
+  int echo_rows_ = 0;  // rows of the phrase just echoed, while nothing else was written
 };
 
 }  // namespace vorna::ui

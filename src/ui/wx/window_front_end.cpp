@@ -149,7 +149,7 @@ std::unique_ptr<FrontEnd> open_window_front_end(int& argc, char** argv, std::str
     started = wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit();
   }
   if (!started) {
-    why_not = "no display could be opened";
+    why_not = "не удалось открыть дисплей";
     wxEntryCleanup();
     return nullptr;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -63,9 +65,43 @@ TEST(ConsoleFrontEnd, PhrasesCommandsAndEndOfInputBecomeGestures) {
                                                     "enter:ещё", "close"}));
   EXPECT_EQ(s.out.str(),
             "ПРИВЕТСТВИЕ\n\nпривет, Ворна\nVORNA: ответ\n"
-            "[i] unknown command :bogus; commands: :import-base :import-text :export :purpose "
-            ":author :thanks :quit\n"
+            "[i] неизвестная команда :bogus; список команд: :help\n"
             "ещё\nVORNA: ответ\nПока!\n");
+}
+
+// :help and :помощь list every command of the table in Russian; a command
+// that takes a file hands it to the file request instead of asking.
+TEST(ConsoleFrontEnd, HelpListsTheCommandsAndAFileGoesWithItsCommand) {
+  Session s(":help\n:помощь\n:export now\n:import-text /tmp/фразы.txt\n:import-base\nнет\n");
+  std::vector<std::optional<std::filesystem::path>> chosen;
+  struct FileEvents final : ConversationEvents {
+    Port& port;
+    std::vector<std::optional<std::filesystem::path>>& chosen;
+    FileEvents(Port& p, std::vector<std::optional<std::filesystem::path>>& c) : port(p), chosen(c) {}
+    void enter(InputBox&) override {}
+    void tick() override {}
+    void menu(MenuCommand) override {
+      FileRequest request;
+      request.question = "Взять FRAZ.TXT?"_1251;
+      request.folder = "/base";
+      request.file_name = "FRAZ.TXT";
+      chosen.push_back(port.choose_file(request));
+    }
+    void close() override {}
+    bool finished() const override { return false; }
+  } events(s.console, chosen);
+  s.console.run(events, "");
+  const std::string out = s.out.str();
+  const std::size_t first = out.find("[i] Команды");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_NE(out.find("[i] Команды", first + 1), std::string::npos) << ":помощь lists them too";
+  for (const char* line : {"  :import-text [ФАЙЛ]", "  :help или :помощь", "  :quit", "  :export"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_NE(out.find("[i] команда :export пишется без продолжения"), std::string::npos) << out;
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen[0], std::filesystem::path("/tmp/фразы.txt"));
+  EXPECT_EQ(chosen[1], std::nullopt) << "no file given: the question, answered no";
+  EXPECT_NE(out.find("Взять FRAZ.TXT? [да/нет]"), std::string::npos) << out;
 }
 
 TEST(ConsoleFrontEnd, QuitClosesAndStopsReading) {
