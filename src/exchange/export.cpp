@@ -140,6 +140,7 @@ void write_archive(Context& c, const std::string& file, const std::string& bytes
   try {
     auto out = c.env.open(path, table::OpenMode::kCreate);
     out->write_at(0, bytes.data(), bytes.size());
+    out->sync();  // on the disk before the export mark moves past these sentences
   } catch (const table::IoError& e) {
     c.env.remove(path);
     throw ExportFailure{e.what()};
