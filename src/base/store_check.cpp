@@ -42,6 +42,31 @@ std::vector<std::string> settle_interrupted_appends(table::Workspace& ws) {
     ws.count_uncounted_records();
     settled.push_back(t + ".DIA");
   }
+  // A sentence record appended but killed before its end offset was written
+  // holds a blank NPOZ: it becomes an empty body at the end of the one before,
+  // marked deleted, so nothing is written over and nothing points past SENT.
+  if (ws.area_of("NSENT") != 0) {
+    ws.select("NSENT");
+    const int order = ws.order();
+    ws.set_order(0);
+    const std::uint32_t last = ws.reccount();
+    if (last > 0) {
+      ws.go_to(last);
+      if (ws.str("NPOZ").find_first_not_of(' ') == std::string::npos && ws.rlock()) {
+        long long start = 0;
+        if (last > 1) {
+          ws.go_to(last - 1);
+          start = ws.num("NPOZ");
+          ws.go_to(last);
+        }
+        ws.put("NPOZ", static_cast<table::Number>(start));
+        ws.set_deleted(true);
+        ws.unlock();
+        settled.push_back("NSENT.DIA");
+      }
+    }
+    ws.set_order(order);
+  }
   ws.select_area(caller);
   return settled;
 }

@@ -30,8 +30,10 @@ const std::vector<std::string>& counted_tables();
 // One record beyond a table's header count is what a copy stopped between
 // writing a record and its count leaves (a crash, a kill): the record is
 // whole, and the indexes already hold its keys. For every table open in `ws`
-// with exactly one such record, the count is rewritten to take it in.
-// Returns the names of the tables settled.
+// with exactly one such record, the count is rewritten to take it in. A
+// last NSENT record whose NPOZ was never written (killed between appending
+// it and storing its body) becomes an empty body marked deleted. Returns the
+// names of the tables settled.
 std::vector<std::string> settle_interrupted_appends(table::Workspace& ws);
 
 // Checks, over the tables of counted_tables() open in `ws` (others are

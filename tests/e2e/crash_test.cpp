@@ -158,7 +158,10 @@ TEST(Crash, FourCopiesLearningAtOnceAreNeverAsked) {
   {
     vorna::table::PosixEnv env;
     vorna::table::Workspace ws(env, base);
-    vorna::write_const_settings(ws, {{"INET", vorna::text::utf8_to_cp866("ДА")}});
+    // Network mode, and the base already in use once (as after any first
+    // run), so that no copy opens SAMOOB exclusively.
+    vorna::write_const_settings(ws, {{"INET", vorna::text::utf8_to_cp866("ДА")},
+                                     {"IZANJAT", vorna::text::utf8_to_cp866("Д")}});
   }
   std::vector<pid_t> copies;
   for (int k = 0; k < kCopies; ++k)

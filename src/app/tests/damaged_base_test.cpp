@@ -100,6 +100,26 @@ TEST(DamagedBase, OneRecordBeyondTheCountIsTakenIn) {
   EXPECT_EQ(table::testing::get32(file_bytes(base.path() / "NSENT.DIA"), 4), 2u);
 }
 
+// Killed between appending a sentence's record and writing its end offset:
+// the blank record becomes an empty body, marked deleted, and the base opens.
+TEST(DamagedBase, SentenceRecordWithoutItsEndIsSettled) {
+  TestBase base;
+  base.add_sentences({w("Первая фраза базы знаний."), w("Вторая фраза базы знаний.")});
+  base.add_blank_sentences(1);
+  Session s(base);
+  s.start();
+  EXPECT_TRUE(s.ui.fatal_reports.empty());
+  EXPECT_EQ(s.conversation.state().LASTNAC, 3);
+  s.conversation.close();
+  table::Workspace ws(base.env, base.path());
+  ws.open_table("NSENT.DIA");
+  ws.go_to(2);
+  const auto end = ws.num("NPOZ");
+  ws.go_to(3);
+  EXPECT_EQ(ws.num("NPOZ"), end);
+  EXPECT_TRUE(ws.deleted());
+}
+
 // An index a crash cut short, or one that lost a key, is rebuilt as if it
 // were missing, and the user is told which.
 TEST(DamagedBase, DamagedIndexIsRebuilt) {
