@@ -3,6 +3,7 @@
 #include "app/welcome_texts.h"
 #include "base/knowledge_base.h"
 #include "base/remind.h"
+#include "base/stop_list_file.h"
 #include "base/store_check.h"
 #include "engine/engine.h"
 #include "text/codepage.h"
@@ -43,6 +44,7 @@ std::string start_up(Context& c) {
 
   c.st.ISENT = 1;
   derive_run_state(c);
+  load_user_stop_list(c);
 
   std::string transcript = STRONAC(c.st.VERSDIAL);
   if (c.st.IESTIND) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/weight_table.h"
+#include "text/stop_list.h"
 
 namespace vorna {
 
@@ -54,6 +55,9 @@ struct ProgramState {
   // given up); told once a run.
   bool told_unlinked_refc = false;
   bool told_base_full = false;  // the conversation has said the base is full
+  // Stems never learned and never said: the built-in list, and the user's
+  // STOPLIST.TXT once start-up has read it.
+  text::StopList stop_list = text::StopList::built_in();
 };
 
 }  // namespace vorna

@@ -66,17 +66,24 @@ bool echoes(Context& c, long number, const std::string& said) {
   return !said.empty() && spoken_words(FSLASH(sentence_for_window(c, number))) == said;
 }
 
-// FSENTMAX, passing over the sentences that echo the person's phrase. They
-// are held aside for this choice only: their weights come back afterwards,
-// so they may still answer a later, different phrase.
+// FSENTMAX, passing over the sentences that echo the person's phrase and
+// those that must never be said. The echoes are held aside for this choice
+// only: their weights come back afterwards, so they may still answer a later,
+// different phrase. The unsayable ones stay out of play for the run.
 long greatest_without_echo(Context& c) {
   auto& st = c.st;
   const std::string said = spoken_words(text::cp866_to_cp1251(st.SENTIN));
   std::vector<std::pair<long, long long>> held;
   long NSENTP = st.weights.FSENTMAX(st.PIBLMAX, st.PIMAX);
-  while (NSENTP >= 1 && NSENTP <= st.LASTNAC && st.weights.FSENTR(NSENTP) >= 0 && echoes(c, NSENTP, said)) {
-    held.emplace_back(NSENTP, st.weights.FSENTR(NSENTP));
-    st.weights.FSENTW(NSENTP, WeightTable::kExcluded);
+  while (NSENTP >= 1 && NSENTP <= st.LASTNAC && st.weights.FSENTR(NSENTP) >= 0) {
+    if (!sayable(c, NSENTP)) {
+      st.weights.FSENTW(NSENTP, WeightTable::kExcluded);
+    } else if (echoes(c, NSENTP, said)) {
+      held.emplace_back(NSENTP, st.weights.FSENTR(NSENTP));
+      st.weights.FSENTW(NSENTP, WeightTable::kExcluded);
+    } else {
+      break;
+    }
     NSENTP = st.weights.FSENTMAX(st.PIBLMAX, st.PIMAX);
   }
   if (NSENTP > st.LASTNAC || NSENTP < 1) NSENTP = clock_pick(c);
@@ -102,12 +109,19 @@ std::string sentence_for_window(Context& c, long number) {
   return scrambled ? scramble::KODER(body, scramble::Direction::DEKOD) : text::cp866_to_cp1251(body);
 }
 
+bool sayable(Context& c, long number) {
+  return !c.st.stop_list.holds(text::cp1251_to_cp866(sentence_for_window(c, number)));
+}
+
 std::string OTVET(Context& c) {
   auto& st = c.st;
   const long NSENTP = greatest_without_echo(c);
   st.weights.FSENTW(NSENTP, WeightTable::kExcluded);
-  count_use(c, NSENTP);
-  std::string POTV(text::trim(FSLASH(sentence_for_window(c, NSENTP))));
+  // The clock's pick, when nothing was left in play, may still be unsayable:
+  // then nothing is said (".").
+  const bool say = sayable(c, NSENTP);
+  if (say) count_use(c, NSENTP);
+  std::string POTV(say ? text::trim(FSLASH(sentence_for_window(c, NSENTP))) : std::string_view());
   if (!ends_a_sentence(POTV)) POTV += '.';
   return POTV;
 }
@@ -116,6 +130,7 @@ std::string VAROTV(Context& c) {
   const auto& st = c.st;
   if (st.PIMAX == 0 || st.PIBLMAX == 0) return {};
   const long number = (static_cast<long>(st.PIBLMAX) - 1) * WeightTable::kBlock + st.PIMAX;
+  if (!sayable(c, number)) return {};
   return text::VIVEKR(" Vorna: " + FSLASH(sentence_for_window(c, number)));
 }
 

@@ -18,10 +18,14 @@ std::string FSLASH(std::string_view PSENT);
 // number is outside NSENT. Leaves NSENT current on that record.
 std::string sentence_for_window(Context& c, long number);
 
+// Whether sentence `number` may be said: it holds no word of the stop list.
+bool sayable(Context& c, long number);
+
 // Chooses the sentence of greatest weight (FSENTMAX; on none in range, a
 // clock-driven search for one of weight 0 or more), passing over any whose
 // spoken part is the person's phrase (st.SENTIN) word for word, after
-// upper-casing and folding blanks and final punctuation; takes it out of play,
+// upper-casing and folding blanks and final punctuation, and any that is not
+// sayable (taken out of play for the run); takes it out of play,
 // raises its KOLISP under a record lock while it is below 9 (a refused lock
 // leaves the count), and returns FSLASH of its body, trimmed, with "." added
 // unless it ends in ".", "!" or "?" (an empty body gives "."). CP1251.
@@ -30,7 +34,7 @@ std::string OTVET(Context& c);
 
 // The alternative answer: the runner-up of the last maximum search
 // (PIBLMAX/PIMAX), as " Vorna: " + FSLASH of its body, in the VIVEKR form the
-// pane takes as is. Empty when no runner-up is known. The runner-up is neither
+// pane takes as is. Empty when no runner-up is known or it is not sayable. The runner-up is neither
 // excluded nor counted.
 std::string VAROTV(Context& c);
 

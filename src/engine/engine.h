@@ -86,6 +86,10 @@ Answer OTVETVORNA(Context& c, std::string_view PDIAL);
 // learned is not stored: a.refusal says kBaseFull, and in conversation mode
 // the user is told once a run (base_full_message()).
 const std::string& base_full_message();  // CP1251
+// A phrase holding a word of the stop list (st.stop_list) is not stored:
+// a.refusal says kStopWord, and in conversation mode the user is told at
+// every such phrase (stop_word_message()).
+const std::string& stop_word_message();  // CP1251
 
 bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV,
              AnalysisState* out = nullptr);

@@ -152,6 +152,11 @@ void tell_base_full(Context& c) {
 
 }  // namespace
 
+const std::string& stop_word_message() {
+  static const std::string s = "НЕ УЧИТЕ ПРОГРАММУ \"ПЛОХИМ\" СЛОВАМ! Эту фразу VORNA не запомнит."_1251;
+  return s;
+}
+
 const std::string& base_full_message() {
   static const std::string s = text::utf8_to_cp1251(
       "База знаний заполнена: в ней " + std::to_string(kSentenceCeiling) +
@@ -195,6 +200,11 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
   add_pair_words(c, a);
   add_punctuation_cues(c, a, SENTIN);
   decide_learning(c, SENTIN, incoming, conversation, PROD);
+  if (st.IDOB && st.stop_list.holds(SENTIN)) {
+    st.IDOB = false;
+    a.refusal = AnalysisState::Refusal::kStopWord;
+    if (conversation) c.ui.info(stop_word_message());
+  }
   if (st.IDOB && sentence_headroom(c) == 0) {
     st.IDOB = false;
     a.refusal = AnalysisState::Refusal::kBaseFull;

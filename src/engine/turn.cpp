@@ -37,7 +37,12 @@ bool ends_a_sentence(std::string_view s) {
 
 Answer opening_answer(Context& c, long NSLU) {
   if (c.st.LASTNAC == 0) return {NACDIAL(c, empty_base_sentence()), Answer::Form::kLine};
-  std::string SENTFIRST(text::trim(sentence_for_window(c, NSLU)));
+  // The opening phrase must be sayable: the first sayable sentence from the
+  // drawn one on, round the base.
+  long first = NSLU;
+  for (long n = 0; n < c.st.LASTNAC && !sayable(c, first); ++n) first = first % c.st.LASTNAC + 1;
+  c.st.weights.FSENTW(first, WeightTable::kExcluded);
+  std::string SENTFIRST(sayable(c, first) ? text::trim(sentence_for_window(c, first)) : std::string_view());
   if (!ends_a_sentence(SENTFIRST)) SENTFIRST += '.';
   const std::string outgoing = text::cp1251_to_cp866(SENTFIRST);
   DIFSENT(c, text::trim(outgoing), cue_words().vyx);

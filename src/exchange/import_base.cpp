@@ -161,7 +161,7 @@ ExchangeOutcome OBED(Context& c) {
 
   c.st.IDIAL = "OBAZ";
   const long total = pair->size();
-  long damaged = 0, stored = 0;
+  long damaged = 0, stored = 0, stopped = 0;
   exchange::ProgressReport progress(c.ui, total);
   // The base full: what was learned stays, the counters are not moved, and
   // the conversation goes on.
@@ -191,6 +191,7 @@ ExchangeOutcome OBED(Context& c) {
         DIFSENT(c, learned, kIncoming, &analysis);
         // Another copy may have filled the base since the question.
         if (analysis.refusal == AnalysisState::Refusal::kBaseFull) return stop_full(n);
+        if (analysis.refusal == AnalysisState::Refusal::kStopWord) ++stopped;
         if (analysis.LASTSENT > 0) ++stored;
       }
     }
@@ -199,6 +200,9 @@ ExchangeOutcome OBED(Context& c) {
 
   exchange::write_import_counters(c, total);
   c.ui.cursor_arrow();
+  if (stopped > 0)
+    c.ui.info("Фраз со словами из стоп-списка в файле SENTNEW: "_1251 + std::to_string(stopped) +
+              ". Они не выучены."_1251);
   if (damaged > 0)
     c.ui.info("Фраз с повреждённым телом (нулевой байт) в файле SENTNEW: "_1251 + std::to_string(damaged) +
               ". Они пропущены."_1251);

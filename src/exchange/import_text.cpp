@@ -100,7 +100,7 @@ ExchangeOutcome OBEDT(Context& c) {
     return ExchangeOutcome::Returned;
   }
 
-  long counted = 0, learned = 0, done = 0, too_long = 0, undecodable = 0;
+  long counted = 0, learned = 0, done = 0, too_long = 0, undecodable = 0, stopped = 0;
   exchange::ProgressReport progress(c.ui, survey.lines);
   try {
     exchange::for_each_line(*file, survey, [&](std::string_view line, exchange::LineFault fault) {
@@ -109,6 +109,7 @@ ExchangeOutcome OBEDT(Context& c) {
       else if (fault == exchange::LineFault::kUndecodable) ++undecodable;
       else if (learn_text_line(c, line, &analysis)) ++counted;
       if (analysis.refusal == AnalysisState::Refusal::kBaseFull) throw BaseFull{done + 1};
+      if (analysis.refusal == AnalysisState::Refusal::kStopWord) ++stopped;
       if (analysis.LASTSENT > 0) ++learned;
       progress.done(++done);
     });
@@ -130,6 +131,9 @@ ExchangeOutcome OBEDT(Context& c) {
   if (too_long > 0)
     c.ui.info("Строк длиннее "_1251 + std::to_string(exchange::kLongestLine) +
               " знаков в файле "_1251 + kFile + ": "_1251 + std::to_string(too_long) + ". Они не выучены."_1251);
+  if (stopped > 0)
+    c.ui.info("Строк со словами из стоп-списка в файле FRAZ.TXT: "_1251 + std::to_string(stopped) +
+              ". Они не выучены."_1251);
   if (undecodable > 0)
     c.ui.info("Строк, которые не читаются как текст UTF-8, в файле "_1251 + kFile + ": "_1251 +
               std::to_string(undecodable) + ". Они не выучены."_1251);

@@ -6,6 +6,7 @@
 #include "app/exchange_wiring.h"
 #include "app/tests/fixture.h"
 #include <algorithm>
+#include <fstream>
 
 #include "app/turn.h"
 #include "base/sentence_store.h"
@@ -172,6 +173,37 @@ TEST(Turn, AFullBaseIsSaidOnceAndTheConversationGoesOn) {
   table::Workspace ws(base.env, base.path());
   ws.open_table("NSENT.DIA");
   EXPECT_EQ(ws.reccount(), static_cast<std::uint32_t>(kSentenceCeiling));
+}
+
+// The stop list, the team's and the user's STOPLIST.TXT: a phrase holding a
+// stopped word is answered but not learned, and a stored sentence holding one
+// is never said, not even when it weighs the most.
+TEST(Turn, StopListKeepsBadWordsOutOfWhatIsLearnedAndSaid) {
+  TestBase base;
+  base.add_sentences({w("Зимой в лесу очень холодно и тихо."), w("Летом на речке весело купаться."),
+                      w("Осенью идут дожди и дует ветер."), w("Ну ты и мудак, приятель!")});
+  {
+    std::ofstream(base.path() / "STOPLIST.TXT") << "# свои слова\nредиск\n";
+  }
+  {
+    Session s(base);
+    s.start();
+    EXPECT_EQ(s.pane().find("МУДАК"), std::string::npos) << s.pane();
+    const std::string stop = stop_word_message();
+    for (const char* p : {"Ты просто мудак, вот что я скажу", "Ты редиска, Ворна, вот ты кто такая",
+                          "Какой заебательский сегодня день", "Хорошая погода бывает весной"}) {
+      s.ui.boxes.clear();
+      s.ui.type(s.conversation, w(p));
+      const auto infos = s.ui.infos();
+      const bool told = std::count(infos.begin(), infos.end(), stop) == 1;
+      EXPECT_EQ(told, std::string(p).find("Хорошая") == std::string::npos) << p;
+      EXPECT_EQ(last_line(s.pane()).find("МУДАК"), std::string::npos) << s.pane();
+    }
+    EXPECT_EQ(s.conversation.state().NOMFR, 4);
+  }
+  table::Workspace ws(base.env, base.path());
+  ws.open_table("NSENT.DIA");
+  EXPECT_EQ(ws.reccount(), 5u) << "only the last phrase is learned";
 }
 
 TEST(Turn, LongPhraseIsWrappedInThePane) {

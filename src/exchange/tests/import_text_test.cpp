@@ -117,6 +117,19 @@ TEST(ImportText, StopsAtTheCeilingOfSentenceNumbersAndSaysHowFarItGot) {
   EXPECT_EQ(sentence_headroom(base.c()), 0);
 }
 
+TEST(ImportText, LinesWithStoppedWordsAreCountedAndNotLearned) {
+  TestBase base;
+  const Imported r = import_text(base,
+                                 "Обычная строка про погоду\n"
+                                 "Эта строка с блядским словом\n"
+                                 "Ещё одна, где пиздёж сплошной\n"
+                                 "Последняя приличная строка\n");
+  EXPECT_EQ(r.bodies, (std::vector<std::string>{"ОБЫЧНАЯ СТРОКА ПРО ПОГОДУ", "ПОСЛЕДНЯЯ ПРИЛИЧНАЯ СТРОКА"}));
+  ASSERT_GE(r.infos.size(), 2u);
+  EXPECT_NE(r.infos[r.infos.size() - 2].find("стоп-списка в файле FRAZ.TXT: 2"), std::string::npos)
+      << r.infos[r.infos.size() - 2];
+}
+
 TEST(ImportText, AnEnormousLineIsSkippedAndTheRestLearned) {
   TestBase base;
   const std::string enormous(4 * 1024 * 1024, static_cast<char>(0xC6));  // CP1251 "Ж", no blank, no line end
