@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The conversation window under a private Xvfb: start `vorna` on a fresh
 # base, type a phrase into the input box, press Enter, read the answer back
-# from the transcript pane, close the window as a window manager would, see
-# the goodbye, and keep screenshots.
+# from the transcript pane, see an 80-character answer line whole, export
+# with F11, import a text file and the export's archive chosen elsewhere
+# (the conversation starting again after each), click in the pane and go on
+# typing, close the window as a window manager would, see the goodbye, and
+# keep screenshots.
 #
 #   window_test.sh VORNA X11_WINDOW_TOOL ARTEFACT_DIR
 #
 # The pane is read through VORNA_TRANSCRIPT_FILE: after every change the
-# window writes the control's whole text there. Exit 77 (skipped) only when
-# Xvfb is missing.
+# window writes the control's whole text there. The file dialogs are answered
+# through VORNA_CHOOSE_FILE_FROM (the file chosen is the first line of the
+# file it names). Exit 77 (skipped) only when Xvfb is missing.
 set -uo pipefail
 
 vorna=$1 tool=$2 artefacts=$3
@@ -62,7 +66,8 @@ export DISPLAY=$display
 
 "$vorna" --new-base "$work/base" >/dev/null || fail "could not write a fresh base"
 
-VORNA_TRANSCRIPT_FILE="$work/transcript.txt" "$vorna" --base "$work/base" >"$work/vorna.log" 2>&1 &
+VORNA_TRANSCRIPT_FILE="$work/transcript.txt" VORNA_CHOOSE_FILE_FROM="$work/choice" \
+  "$vorna" --base "$work/base" >"$work/vorna.log" 2>&1 &
 vorna_pid=$!
 
 main_window() { "$tool" list | awk '$4 == "VORNA" && $2 >= 600 { print $1; exit }'; }
@@ -82,25 +87,113 @@ phrase="Привет, Ворна! Давай поговорим о звёзда�
 # Keep the pointer off the window so no tooltip opens.
 xdotool mousemove 0 0
 xdotool windowfocus --sync "$window"
-xdotool type --delay 15 "$phrase"
-xdotool key Return
 
 # Words the base does not know bring up the spelling question; its default
 # button is Yes.
-answered() { grep -A1 -xF -- "$phrase" "$work/transcript.txt" 2>/dev/null | grep -q '^VORNA: '; }
-for ((round = 0; round < 100; round++)); do
-  answered && break
-  if other_windows "$window"; then
-    xdotool key Return
-    sleep 0.5
-  fi
-  sleep 0.1
-done
-answered || fail "the typed phrase and an answer did not appear in the pane"
+answered() { grep -A1 -xF -- "$1" "$work/transcript.txt" 2>/dev/null | grep -q '^VORNA: '; }
+answers() { grep -c '^VORNA: ' "$work/transcript.txt" 2>/dev/null; }
+# Types a phrase, presses Enter and answers Yes to any box until a new answer
+# is in the pane (the phrase itself may come out garbled: xdotool types
+# Cyrillic through a remapped key, which a busy server now and then misses).
+say() {
+  local before
+  before=$(answers)
+  sleep 0.3
+  xdotool type --delay 30 "$1"
+  xdotool key Return
+  for ((round = 0; round < 100; round++)); do
+    [ "$(answers)" -gt "$before" ] && return 0
+    if other_windows "$window"; then
+      xdotool key Return
+      sleep 0.5
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+say "$phrase" || fail "the typed phrase and an answer did not appear in the pane"
 answer=$(grep -A1 -xF -- "$phrase" "$work/transcript.txt" | tail -n1)
 echo "typed:  $phrase"
 echo "answer: $answer"
 import -window root "$artefacts/window-answer.png"
+
+# An answer line the program wrapped at 80 characters, shown whole: the pane
+# is sized for it and has no horizontal scroll bar (see the screenshot).
+wide_answer() { LC_ALL=C.UTF-8 grep -qE '^VORNA: .{72,}$' "$work/transcript.txt"; }
+more=("Расскажи мне, пожалуйста, что-нибудь интересное о музыке и книгах."
+      "А что ты думаешь о путешествиях по далёким странам и морям?"
+      "Какая погода тебе нравится больше всего и почему?"
+      "Что ты знаешь о космосе, звёздах и далёких планетах?"
+      "Посоветуй мне, как провести выходные в большом городе."
+      "Почему люди так любят рассказывать истории о любви?"
+      "Как ты думаешь, что такое настоящее счастье в жизни?"
+      "Расскажи, пожалуйста, о своих любимых занятиях и мечтах."
+      "Какие животные тебе нравятся больше всего на свете?"
+      "Что интересного происходит в науке и технике сегодня?")
+for extra in "${more[@]}"; do
+  wide_answer && break
+  say "$extra" || fail "no answer to: $extra"
+done
+wide_answer || fail "no answer line of 80 characters to look at"
+echo "wide:   $(LC_ALL=C.UTF-8 grep -E '^VORNA: .{72,}$' "$work/transcript.txt" | head -n1)"
+import -window root "$artefacts/window-80-columns.png"
+
+# Waits for box after box and accepts each (Return) until the pane holds
+# the text $2 times; $1: how long to try, in seconds.
+notice="ИМПОРТ ЗАКОНЧЕН. РАЗГОВОР НАЧИНАЕТСЯ ЗАНОВО НА ПОПОЛНЕННОЙ БАЗЕ."
+restarts() { grep -cxF -- "$notice" "$work/transcript.txt" 2>/dev/null; }
+accept_until_restarts() {
+  for ((round = 0; round < $1 * 10; round++)); do
+    [ "$(restarts)" -ge "$2" ] && ! other_windows "$window" && return 0
+    if other_windows "$window"; then
+      xdotool key Return
+      sleep 0.3
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+# Opens the "Режимы" menu with a click and picks its item number $1.
+menu_item() {
+  xdotool mousemove --window "$window" 35 12 click 1
+  sleep 0.5
+  for ((k = 0; k < $1; k++)); do xdotool key Down; sleep 0.1; done
+  xdotool key Return
+  xdotool mousemove 0 0
+}
+
+# F11 exports what was said; the conversation goes on.
+xdotool key F11
+wait_for 20 test -f "$work/base/SENDME.ZIP" || fail "F11 made no SENDME.ZIP"
+wait_for 10 other_windows "$window" || fail "no box after the export"
+xdotool key Return
+mkdir -p "$work/mail"
+mv "$work/base/SENDME.ZIP" "$work/mail/SENDME.ZIP"
+
+# A text file chosen anywhere; the conversation starts again on the grown base.
+printf '%s\n' "Фраза из выбранного файла о дальних звёздах и планетах" \
+  "Ещё одна фраза из того же файла о тёплом летнем море" >"$work/phrases.txt"
+echo "$work/phrases.txt" >"$work/choice"
+menu_item 2
+accept_until_restarts 30 1 || fail "the text import did not start the conversation again"
+
+# The archive another copy would send, straight from where it lies.
+echo "$work/mail/SENDME.ZIP" >"$work/choice"
+menu_item 1
+accept_until_restarts 30 2 || fail "the import from SENDME.ZIP did not start the conversation again"
+[ -e "$work/mail/NSENTNEW.DIA" ] || [ -e "$work/base/NSENTNEW.DIA" ] && fail "the archive was unpacked to disk"
+# The archive holds what was said before the export, offered as stored.
+pane_has "ПРИВЕТ, ВОРНА! ДАВАЙ ПОГОВОРИМ О ЗВ" || fail "the archive's sentence was not offered"
+
+# A click in the pane leaves the typing in the input box: the conversation goes on.
+xdotool mousemove --window "$window" 300 200 click 1
+sleep 0.3
+xdotool mousemove 0 0
+after="Вот мы и снова разговариваем после двух импортов."
+say "$after" || fail "no answer after the imports (a click in the pane took the focus?)"
+answer=$(grep '^VORNA: ' "$work/transcript.txt" | tail -n1)
+echo "after:  $answer"
+import -window root "$artefacts/window-after-imports.png"
 
 # Close the window as the title-bar button or Alt+F4 would.
 "$tool" close "$window" || fail "could not send the close request"

@@ -1,8 +1,11 @@
 #include "conversation_window.h"
 
+#include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/fontenum.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/time.h>
 #include <wx/utils.h>
@@ -68,6 +71,24 @@ void show_menu_bitmap([[maybe_unused]] wxMenuItem* item) {
 // and Text_2 below it, 20 pixels each.
 constexpr int kClientWidth = 646;
 constexpr int kClientHeight = 436;
+constexpr int kPaneWidth = 626;
+
+// The width the pane needs to show a wrapped line whole in `font`: the
+// program cuts lines at 80 characters (81 with the hyphen) and the welcome
+// text ends in 84 equals signs. Lines of upper-case letters, as the answers
+// are, measure wider than ordinary text; the widest of the samples counts.
+int line_width(wxWindow& window, const wxFont& font) {
+  static const char* const kSamples[] = {
+      "ДИАЛОГ ЧЕЛОВЕКА С ПРОГРАММОЙ VORNA: МЫ ЖДЁМ ВАШИХ ШУТОК, ЩЕДРЫХ МЫСЛЕЙ И ФРАЗ! ОК-",
+      "ЖИЗНЬ ШУМНАЯ, ЩЕДРАЯ, МУДРАЯ: МЫ ВЫШЛИ В ПОЛЕ, ШЛИ ДОМОЙ И ЖДАЛИ ВАС ВСЕХ ЗДЕСЬ.",
+      "====================================================================================",
+  };
+  wxClientDC dc(&window);
+  dc.SetFont(font);
+  int widest = 0;
+  for (const char* sample : kSamples) widest = std::max(widest, dc.GetTextExtent(u(sample)).GetWidth());
+  return widest;
+}
 
 }  // namespace
 
@@ -115,23 +136,38 @@ ConversationWindow::ConversationWindow(ConversationEvents& events, std::exceptio
   if (client.x < kClientWidth || client.y < kClientHeight)
     SetClientSize(std::max(client.x, kClientWidth), std::max(client.y, kClientHeight));
 
-  auto* panel = new wxPanel(this);
-  Edit_1 = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 10), wxSize(626, 380),
-                          wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL | wxVSCROLL |
-                              wxALWAYS_SHOW_SB);
+  // The pane is as wide as an 80-character line of its font needs, measured
+  // on this system (the face and the size of its letters vary), within the
+  // screen; the window and the two boxes below widen with it. It has no
+  // horizontal scroll bar: a line that still does not fit (a screen too
+  // small) is folded by the control, so the view never moves sideways.
   const wxFont bold = window_font(true);
+  auto* panel = new wxPanel(this);
+  Edit_1 = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 10), wxSize(kPaneWidth, 380),
+                          wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxVSCROLL | wxALWAYS_SHOW_SB);
+  const int frame = Edit_1->GetSize().x - Edit_1->GetClientSize().x;
+  const int margins = 16 + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, Edit_1);
+  const int screen = wxDisplay::GetFromWindow(this);
+  const int display = wxDisplay(screen == wxNOT_FOUND ? 0u : static_cast<unsigned>(screen)).GetClientArea().GetWidth();
+  const int pane = std::min(std::max(kPaneWidth, line_width(*Edit_1, bold) + frame + margins),
+                            std::max(kPaneWidth, display - 60));
+  if (pane > kPaneWidth) {
+    const wxSize now = GetClientSize();
+    SetClientSize(std::max(now.x, pane + 20), now.y);
+    Edit_1->SetSize(pane, 380);
+  }
   Edit_1->SetFont(bold);
   Edit_1->SetForegroundColour(wxColour(255, 0, 0));
   Edit_1->SetDefaultStyle(wxTextAttr(wxColour(255, 0, 0), wxNullColour, bold));
   Edit_1->SetToolTip(u("Текст диалога"));
 
-  Text_1 = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 390), wxSize(626, 20),
+  Text_1 = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxPoint(10, 390), wxSize(pane, 20),
                           wxTE_PROCESS_ENTER);
   Text_1->SetMaxLength(255);
   Text_1->SetToolTip(u("Введите свою мысль, пожалуйста."));
 
   Text_2 = new wxTextCtrl(panel, wxID_ANY, u("Введите свою мысль, пожалуйста."), wxPoint(10, 410),
-                          wxSize(626, 20), wxTE_READONLY);
+                          wxSize(pane, 20), wxTE_READONLY);
   status_ = from_wx(Text_2->GetValue());
 
   const wxSize size = GetSize();
@@ -143,6 +179,13 @@ ConversationWindow::ConversationWindow(ConversationEvents& events, std::exceptio
   Bind(wxEVT_TIMER, &ConversationWindow::on_timer, this);
   Bind(wxEVT_CLOSE_WINDOW, &ConversationWindow::on_close, this);
   Bind(wxEVT_MENU, &ConversationWindow::on_menu, this, kImportBaseId, kThanksId);
+  // A click in the pane (to select, to scroll) leaves the typing in the input box.
+  Edit_1->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+    e.Skip();
+    CallAfter([this] {
+      if (!ended_) Text_1->SetFocus();
+    });
+  });
   Timer_1.Start(100);
   Text_1->SetFocus();
 }
@@ -160,7 +203,8 @@ void ConversationWindow::build_menu() {
   add(modes, kImportBaseId, "Импорт базы", info_xpm);
   add(modes, kImportTextId, "Импорт текста", info_xpm);
   modes->AppendSeparator();
-  add(modes, kExportBaseId, "Экспорт базы", check_xpm);
+  // F11, as the goodbye's reminder says, is the export's key.
+  add(modes, kExportBaseId, "Экспорт базы\tF11", check_xpm);
   modes->AppendSeparator();
 
   auto* about = new wxMenu;

@@ -1,6 +1,7 @@
 #include "ui/wx/window_front_end.h"
 
 #include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "conversation_window.h"
@@ -68,6 +70,32 @@ class WindowFrontEnd final : public FrontEnd, public Port {
     if (busy_) wxEndBusyCursor();
     busy_ = false;
   }
+  // The toolkit's file dialog, in the request's folder with its file
+  // proposed. Test aid: when VORNA_CHOOSE_FILE_FROM names a file, no dialog
+  // opens; its first line is the file chosen (no such file: the user
+  // cancelled), so a test under a bare X server needs no clicking.
+  std::optional<std::filesystem::path> choose_file(const FileRequest& request) override {
+    if (const char* scripted = std::getenv("VORNA_CHOOSE_FILE_FROM"); scripted && *scripted) {
+      std::ifstream in(scripted);
+      std::string line;
+      if (!std::getline(in, line) || line.empty()) return std::nullopt;
+      return std::filesystem::path(line);
+    }
+    wxString patterns;
+    for (const std::string& p : request.patterns) {
+      // GTK matches patterns by letter case: offer both.
+      wxString upper = wxString::FromUTF8(p).Upper(), lower = wxString::FromUTF8(p).Lower();
+      patterns += (patterns.empty() ? "" : ";") + upper + ";" + lower;
+    }
+    wxString wildcard = patterns.empty() ? wxString() : patterns + "|" + patterns + "|";
+    wildcard += wxString::FromUTF8("Все файлы") + "|*";
+    wxFileDialog dialog(window_, to_wx(request.title), wxString::FromUTF8(request.folder.string()),
+                        wxString::FromUTF8(request.file_name), wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    const wxScopedCharBuffer path = dialog.GetPath().utf8_str();
+    return std::filesystem::path(std::string(path.data(), path.length()));
+  }
+
   // Before the window exists (the first run writing its base), long work
   // shows a progress box of its own.
   void progress(long done, long total) override {
