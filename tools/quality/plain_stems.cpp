@@ -191,6 +191,4 @@ bool is_question(std::string_view utf8) {
   return !t.empty() && t.back() == '?';
 }
 
-bool asks_anything(std::string_view utf8) { return utf8.find('?') != std::string_view::npos; }
-
 }  // namespace vorna::quality

@@ -52,7 +52,4 @@ std::string same_words_key(std::string_view utf8);
 // ".", "!" or ")" is "?".
 bool is_question(std::string_view utf8);
 
-// Whether a UTF-8 text contains a question anywhere.
-bool asks_anything(std::string_view utf8);
-
 }  // namespace vorna::quality

@@ -36,19 +36,44 @@ std::vector<std::string> prepared_list(std::initializer_list<const char*> utf8) 
   return v;
 }
 
-// The phrase's question handed back: a question of the answer whose words
-// (function words too) are, two in three or more and at least two, words of
-// the phrase ("Что ты обычно ешь на завтрак?" to "Что ты любишь есть на
-// завтрак?").
-bool asks_the_phrase_back(std::string_view phrase, std::string_view answer) {
-  const std::vector<std::string> said = upper_words(phrase);
-  std::size_t start = 0;
+// Words that turn a question to the person.
+bool addresses_the_person(const std::vector<std::string>& words) {
+  static const std::vector<std::string> you = prepared_list(
+      {"ты", "тебя", "тебе", "тобой", "твой", "твоя", "твое", "твоё", "твои", "твоего", "твоей", "твоему",
+       "твою", "твоих", "твоим", "твоими", "твоем", "твоём", "вы", "вас", "вам", "вами", "ваш", "ваша", "ваше",
+       "ваши", "вашего", "вашей", "вашему", "вашу", "ваших", "вашим", "вашими", "вашем"});
+  return std::any_of(words.begin(), words.end(), [](const std::string& w) { return listed(you, w); });
+}
+
+// The questions of an answer that are put to the person: the one that ends
+// it, and any other that addresses the person. A question she puts in her
+// own words and answers at once ("Кто меня создал? Люди, которые ...") is
+// part of her statement, not a question to the person. Each is given as its
+// upper-case words.
+std::vector<std::vector<std::string>> questions_to_the_person(std::string_view answer) {
+  std::vector<std::vector<std::string>> asked;
+  const bool ends_asking = is_question(answer);
+  std::size_t start = 0, last_question = std::string_view::npos;
+  for (std::size_t i = 0; i < answer.size(); ++i)
+    if (answer[i] == '?') last_question = i;
   for (std::size_t i = 0; i < answer.size(); ++i) {
     if (answer[i] != '?' && answer[i] != '.' && answer[i] != '!') continue;
     const std::string_view sentence = answer.substr(start, i - start);
     start = i + 1;
     if (answer[i] != '?') continue;
-    const std::vector<std::string> asked = upper_words(sentence);
+    std::vector<std::string> words = upper_words(sentence);
+    if ((ends_asking && i == last_question) || addresses_the_person(words)) asked.push_back(std::move(words));
+  }
+  return asked;
+}
+
+// The phrase's question handed back: a question put to the person whose words
+// (function words too) are, two in three or more and at least two, words of
+// the phrase ("Что ты обычно ешь на завтрак?" to "Что ты любишь есть на
+// завтрак?").
+bool asks_the_phrase_back(std::string_view phrase, std::string_view answer) {
+  const std::vector<std::string> said = upper_words(phrase);
+  for (const std::vector<std::string>& asked : questions_to_the_person(answer)) {
     const auto matched =
         std::count_if(asked.begin(), asked.end(), [&](const std::string& w) { return listed(said, w); });
     if (matched >= 2 && 3 * matched >= 2 * static_cast<long>(asked.size())) return true;
@@ -89,17 +114,19 @@ TurnJudgement judge_turn(const PlainStems& stems, std::string_view phrase, std::
   const std::vector<std::string> p = stems.content_stems(phrase);
   const std::vector<std::string> a = stems.content_stems(answer);
   j.links = PlainStems::agreeing(p, a);
+  j.phrase_stems = static_cast<int>(p.size());
   if (previous) j.previous_links = PlainStems::agreeing(stems.content_stems(*previous), a);
 
   const int own = PlainStems::agreeing(a, p);  // the answer's stems that are the phrase's
   const bool same_words = same_words_key(answer) == same_words_key(phrase);
   j.question = is_question(phrase);
+  const bool asks_the_person = !questions_to_the_person(answer).empty();
   j.echo = same_words || (own >= 2 && 2 * own > static_cast<int>(a.size())) ||
-           (j.question && asks_anything(answer) &&
+           (j.question && asks_the_person &&
             ((own >= 1 && 2 * own > static_cast<int>(a.size())) || asks_the_phrase_back(phrase, answer)));
   // A statement about something else answers nothing; a question without a
   // content word of its own ("Как дела?") takes any statement.
-  j.answered = j.question && !asks_anything(answer) && !j.echo && (j.links > 0 || p.empty());
+  j.answered = j.question && !asks_the_person && !j.echo && (j.links > 0 || p.empty());
   j.lag = previous && j.previous_links > j.links;
   const std::string key = same_words_key(answer);
   j.persona_break = key.empty() || speaks_as_a_man(answer);

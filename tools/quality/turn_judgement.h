@@ -5,12 +5,16 @@
 //               single-word match, 0 an answer off the phrase;
 //   echo        the answer says the phrase again: the same words, or most of
 //               its content stems (2 or more) are the phrase's, or
-//               the phrase asks and the answer asks back with mostly the
-//               phrase's stems or with a question two thirds of whose words
-//               are the phrase's;
+//               the phrase asks and the answer asks the person back with
+//               mostly the phrase's stems or with a question two thirds of
+//               whose words are the phrase's;
 //   question    the phrase is a question put to her;
 //   answered    a question answered with a statement that is no echo and
 //               shares a stem with it (when the question has a content word);
+//               a question she puts in her own words and answers at once
+//               ("Кто меня создал? Люди, ...") belongs to her statement: only
+//               a question that ends the answer or addresses the person (ты,
+//               тебя, твой, вы...) asks the person something;
 //   lag         the answer shares more stems with the previous phrase than
 //               with this one;
 //   persona     the answer breaks VORNA's voice: empty, or "Я" followed by a
@@ -26,6 +30,7 @@ namespace vorna::quality {
 
 struct TurnJudgement {
   int links = 0;
+  int phrase_stems = 0;  // content stems of the phrase
   int previous_links = 0;
   bool echo = false;
   bool question = false;

@@ -154,7 +154,7 @@ int measure(const Options& o) {
       std::cout << "# " << r.name << '\n';
       for (const TurnResult& t : r.turns) {
         const TurnJudgement& j = t.judgement;
-        std::cout << "  > " << t.phrase << "\n    " << t.answer << "\n    [" << j.links << " shared"
+        std::cout << "  > " << t.phrase << "\n    " << t.answer << "\n    [" << j.links << " of " << j.phrase_stems << " shared"
                   << (j.echo ? ", ECHO" : "")
                   << (j.question ? (j.answered ? ", question answered" : ", QUESTION NOT ANSWERED") : "")
                   << (j.lag ? ", LAG" : "") << (t.repeated ? ", REPEATED" : "")

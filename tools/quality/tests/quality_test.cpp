@@ -99,6 +99,12 @@ TEST(TurnJudgement, EachDetectorFiresAndHoldsItsFire) {
        false, false},
       {"", "Привет! Как тебя зовут?", "Как тебя зовут? Мне хочется знать твое имя.", 1, true, true, false, false,
        false},
+      // her own words for the question, answered at once, are a statement;
+      // the same question turned to the person is handed back
+      {"", "Кто тебя создал?", "Кто меня создал? Люди, которые любят слова.", 1, false, true, true, false, false},
+      {"", "Что такое любовь?", "Что такое любовь? По-моему, это забота.", 1, false, true, true, false, false},
+      {"", "Кто тебя создал?", "Кто тебя создал? Расскажи, мне интересно.", 1, true, true, false, false, false},
+      {"", "Ты любишь кошек?", "Кошки милые. А у тебя есть кошка?", 1, false, true, false, false, false},
       // not echo: shares one stem and says something of its own
       {"", "Ты любишь кошек?", "Кошки спят по шестнадцать часов в сутки.", 1, false, true, true, false, false},
       // a question answered with a question of its own is not answered
