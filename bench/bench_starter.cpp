@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "base/table/posix_env.h"
-#include "base/table/tests/temp_folder.h"
+#include "table/posix_env.h"
+#include "table/tests/temp_folder.h"
 #include "starter/starter_base.h"
 #include "ui/quiet_port.h"
 

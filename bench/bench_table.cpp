@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "base/table/create_table.h"
-#include "base/table/posix_env.h"
-#include "base/table/tests/temp_folder.h"
-#include "base/table/workspace.h"
+#include "table/create_table.h"
+#include "table/posix_env.h"
+#include "table/tests/temp_folder.h"
+#include "table/workspace.h"
 
 namespace {
 

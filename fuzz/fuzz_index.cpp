@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "base/table/create_table.h"
-#include "base/table/index_checker.h"
-#include "base/table/workspace.h"
+#include "table/create_table.h"
+#include "table/index_checker.h"
+#include "table/workspace.h"
 #include "fuzz/memory_env.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "base/table/create_table.h"
-#include "base/table/posix_env.h"
-#include "base/table/workspace.h"
+#include "table/create_table.h"
+#include "table/posix_env.h"
+#include "table/workspace.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/table/env.h"
+#include "table/env.h"
 
 namespace vorna::fuzzing {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "base/remind.h"
-#include "base/table/index_checker.h"
-#include "base/table/posix_env.h"
+#include "table/index_checker.h"
+#include "table/posix_env.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || std::strcmp(argv[1], "--help") == 0) {

@@ -2,7 +2,7 @@
 // own table is done, on every path out of it.
 #pragma once
 
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 
 namespace vorna::analysis_detail {
 

@@ -20,7 +20,7 @@
 #include "app/welcome_texts.h"
 #include "base/context.h"
 #include "base/program_state.h"
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 #include "ui/front_end.h"
 
 namespace vorna::app {

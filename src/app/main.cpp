@@ -18,8 +18,8 @@
 #include "app/run_conversation.h"
 #include "base/base_check.h"
 #include "base/program_state.h"
-#include "base/table/posix_env.h"
-#include "base/table/workspace.h"
+#include "table/posix_env.h"
+#include "table/workspace.h"
 #include "starter/starter_base.h"
 #include "ui/console/console_front_end.h"
 #ifdef VORNA_HAVE_WX

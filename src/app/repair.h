@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/table/env.h"
+#include "table/env.h"
 
 namespace vorna::app {
 

@@ -5,7 +5,7 @@
 
 #include "app/base_folder.h"
 #include "app/conversation.h"
-#include "base/table/env.h"
+#include "table/env.h"
 #include "ui/front_end.h"
 
 namespace vorna::app {

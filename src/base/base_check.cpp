@@ -6,9 +6,9 @@
 #include "base/remind.h"
 #include "base/schema.h"
 #include "base/staging_folders.h"
-#include "base/table/index_checker.h"
-#include "base/table/ntx_index.h"
-#include "base/table/workspace.h"
+#include "table/index_checker.h"
+#include "table/ntx_index.h"
+#include "table/workspace.h"
 #include "text/codepage.h"
 
 namespace vorna {

@@ -11,7 +11,7 @@
 
 #include "base/sentence_store.h"  // kSentenceCeiling
 #include "base/store_check.h"
-#include "base/table/env.h"
+#include "table/env.h"
 
 namespace vorna {
 

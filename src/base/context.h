@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/program_state.h"
-#include "base/table/env.h"
-#include "base/table/workspace.h"
+#include "table/env.h"
+#include "table/workspace.h"
 #include "ui/port.h"
 
 namespace vorna {

@@ -5,8 +5,8 @@
 
 #include "base/remind.h"
 #include "base/schema.h"
-#include "base/table/create_table.h"
-#include "base/table/workspace.h"
+#include "table/create_table.h"
+#include "table/workspace.h"
 
 namespace vorna {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "base/table/env.h"
+#include "table/env.h"
 
 namespace vorna {
 

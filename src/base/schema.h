@@ -35,7 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 
 namespace vorna {
 

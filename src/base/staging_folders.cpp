@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 
 namespace vorna {
 namespace {

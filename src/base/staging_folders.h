@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/table/env.h"
+#include "table/env.h"
 
 namespace vorna {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 
 namespace vorna {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/context.h"
-#include "base/table/env.h"
+#include "table/env.h"
 
 namespace vorna {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 
 namespace vorna::exchange {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 
 namespace vorna::exchange {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "base/table/env.h"
+#include "table/env.h"
 
 namespace vorna::exchange {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 
 namespace vorna::exchange {
 

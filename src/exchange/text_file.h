@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/table/env.h"
+#include "table/env.h"
 
 namespace vorna::exchange {
 

@@ -13,7 +13,7 @@
 #include "base/remind.h"
 #include "base/schema.h"
 #include "base/staging_folders.h"
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 #include "exchange/exchange.h"
 #include "scramble/scrambler.h"
 #include "starter/open_base.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "base/table/env.h"
+#include "table/env.h"
 #include "starter/starter_content.h"
 #include "ui/port.h"
 

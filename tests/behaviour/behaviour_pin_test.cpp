@@ -28,9 +28,9 @@
 
 #include "app/conversation.h"
 #include "base/schema.h"
-#include "base/table/tests/temp_folder.h"
-#include "base/table/tests/typing_clock_env.h"
-#include "base/table/workspace.h"
+#include "table/tests/temp_folder.h"
+#include "table/tests/typing_clock_env.h"
+#include "table/workspace.h"
 #include "starter/starter_base.h"
 #include "starter/starter_content.h"
 #include "text/codepage.h"

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "base/schema.h"
-#include "base/table/posix_env.h"
-#include "base/table/tests/temp_folder.h"
-#include "base/table/workspace.h"
+#include "table/posix_env.h"
+#include "table/tests/temp_folder.h"
+#include "table/workspace.h"
 #include "text/codepage.h"
 
 namespace {

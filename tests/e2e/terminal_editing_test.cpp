@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/table/tests/temp_folder.h"
+#include "table/tests/temp_folder.h"
 
 namespace {
 

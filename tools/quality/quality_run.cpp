@@ -7,7 +7,7 @@
 #include "app/turn.h"
 #include "base/program_state.h"
 #include "base/sentence_store.h"
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 #include "engine/answer.h"
 #include "engine/engine.h"
 #include "quality/plain_stems.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/table/env.h"
+#include "table/env.h"
 #include "quality/dev_set.h"
 #include "quality/turn_judgement.h"
 

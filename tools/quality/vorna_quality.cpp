@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "base/schema.h"
-#include "base/table/posix_env.h"
-#include "base/table/workspace.h"
+#include "table/posix_env.h"
+#include "table/workspace.h"
 #include "quality/dev_set.h"
 #include "quality/figures.h"
 #include "quality/quality_run.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "base/table/create_table.h"
+#include "table/create_table.h"
 #include "scramble/scrambler.h"
 #include "text/codepage.h"
 

@@ -13,9 +13,9 @@
 #include "analysis/analysis_state.h"
 #include "base/context.h"
 #include "base/program_state.h"
-#include "base/table/posix_env.h"
-#include "base/table/tests/temp_folder.h"
-#include "base/table/workspace.h"
+#include "table/posix_env.h"
+#include "table/tests/temp_folder.h"
+#include "table/workspace.h"
 #include "ui/scripted/scripted_front_end.h"
 
 namespace vorna::testing {

@@ -11,8 +11,8 @@
 
 #include "app/run_conversation.h"
 #include "app/tests/fixture.h"
-#include "base/table/index_checker.h"
-#include "base/table/tests/table_fixture.h"
+#include "table/index_checker.h"
+#include "table/tests/table_fixture.h"
 #include "app/welcome_texts.h"
 
 namespace vorna::app::testing {

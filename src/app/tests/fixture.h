@@ -12,9 +12,9 @@
 #include "app/conversation.h"
 #include "base/context.h"
 #include "base/program_state.h"
-#include "base/table/tests/fixed_clock_env.h"
-#include "base/table/tests/temp_folder.h"
-#include "base/table/workspace.h"
+#include "table/tests/fixed_clock_env.h"
+#include "table/tests/temp_folder.h"
+#include "table/workspace.h"
 #include "ui/scripted/scripted_front_end.h"
 
 namespace vorna::app::testing {

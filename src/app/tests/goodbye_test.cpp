@@ -7,7 +7,7 @@
 #include "app/goodbye.h"
 #include "app/start_up.h"
 #include "app/tests/fixture.h"
-#include "base/table/workspace.h"
+#include "table/workspace.h"
 #include "text/codepage.h"
 
 namespace vorna::app::testing {

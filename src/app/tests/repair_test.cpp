@@ -12,7 +12,7 @@
 #include "base/base_check.h"
 #include "base/knowledge_base.h"
 #include "base/sentence_store.h"
-#include "base/table/tests/table_fixture.h"
+#include "table/tests/table_fixture.h"
 #include "engine/reference_weighting.h"
 #include "exchange/zip_archive.h"
 #include "text/codepage.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "base/sentence_store.h"
-#include "base/table/lock_layout.h"
+#include "table/lock_layout.h"
 #include "base/tests/test_support.h"
 
 namespace vorna {

@@ -4,7 +4,7 @@
 
 #include "base/remind.h"
 #include "base/schema.h"
-#include "base/table/index_checker.h"
+#include "table/index_checker.h"
 #include "base/tests/test_support.h"
 
 namespace vorna {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "base/table/index_checker.h"
+#include "table/index_checker.h"
 #include "base/tests/test_support.h"
 #include "scramble/scrambler.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "base/table/lock_layout.h"
+#include "table/lock_layout.h"
 #include "base/tests/test_support.h"
 
 namespace vorna {

@@ -16,9 +16,9 @@
 #include "base/new_base.h"
 #include "base/program_state.h"
 #include "base/schema.h"
-#include "base/table/posix_env.h"
-#include "base/table/tests/temp_folder.h"
-#include "base/table/workspace.h"
+#include "table/posix_env.h"
+#include "table/tests/temp_folder.h"
+#include "table/workspace.h"
 #include "text/codepage.h"
 #include "ui/scripted/scripted_front_end.h"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/context.h"
-#include "base/table/env.h"
-#include "base/table/posix_env.h"
-#include "base/table/tests/fixed_clock_env.h"
-#include "base/table/tests/temp_folder.h"
-#include "base/table/workspace.h"
+#include "table/env.h"
+#include "table/posix_env.h"
+#include "table/tests/fixed_clock_env.h"
+#include "table/tests/temp_folder.h"
+#include "table/workspace.h"
 #include "ui/scripted/scripted_front_end.h"
 
 namespace vorna::engine_test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/sentence_store.h"
-#include "base/table/posix_env.h"
+#include "table/posix_env.h"
 #include "engine/engine.h"
 #include "engine/tests/engine_fixture.h"
 #include "text/codepage.h"

@@ -1,7 +1,7 @@
 // Answer choice and the turn: OTVET, FSLASH, VAROTV and OTVETVORNA.
 #include <gtest/gtest.h>
 
-#include "base/table/posix_env.h"
+#include "table/posix_env.h"
 #include "engine/engine.h"
 #include "engine/tests/engine_fixture.h"
 #include "text/codepage.h"

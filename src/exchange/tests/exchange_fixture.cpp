@@ -11,7 +11,7 @@
 #include "base/new_base.h"
 #include "base/remind.h"
 #include "base/schema.h"
-#include "base/table/index_checker.h"
+#include "table/index_checker.h"
 #include "engine/answer.h"
 #include "exchange/exchange.h"
 #include "exchange/zip_archive.h"

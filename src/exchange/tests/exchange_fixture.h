@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/context.h"
-#include "base/table/env.h"
-#include "base/table/posix_env.h"
-#include "base/table/workspace.h"
+#include "table/env.h"
+#include "table/posix_env.h"
+#include "table/workspace.h"
 #include "ui/port.h"
 
 namespace vorna::exchange_test {

@@ -1,0 +1,210 @@
+#include "table/dbf_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "table/lock_layout.h"
+
+namespace vorna::table {
+DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t record_cache_bytes)
+    : env_(env), file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive) {
+  if (!take_share_lock(file_, exclusive_)) throw SharingViolation(name());
+
+  auto read_header = [&](std::uint64_t& file_size) {
+    file_size = file_.size();
+    std::uint8_t prefix[dbf::kPrefixSize] = {};
+    const std::size_t got = file_.read_at(0, prefix, sizeof prefix);
+    if (got < sizeof prefix)
+      throw TableError("damaged table: header cut short (" + std::to_string(got) + " bytes)", name());
+    std::vector<std::uint8_t> bytes(std::max<std::size_t>(dbf::stored_header_length(prefix), sizeof prefix));
+    const std::size_t have = file_.read_at(0, bytes.data(), bytes.size());
+    // A lagging count is judged below, once a writer may have finished.
+    return dbf::parse_header(bytes.data(), have, file_size, name(), true);
+  };
+  auto count_fits = [&](const dbf::Header& h, std::uint64_t file_size) {
+    return std::uint64_t{h.header_length} + std::uint64_t{h.record_count} * h.record_length <= file_size;
+  };
+
+  auto in_file = [&](const dbf::Header& h, std::uint64_t file_size) {
+    return file_size < h.header_length ? 0 : (file_size - h.header_length) / h.record_length;
+  };
+
+  std::uint64_t file_size = 0;
+  header_ = read_header(file_size);
+  if ((!count_fits(header_, file_size) || in_file(header_, file_size) > header_.record_count) && !exclusive_) {
+    // Another copy may be between writing a record and the header that
+    // counts it; once its append lock is free the two must agree.
+    lock_append();
+    try {
+      header_ = read_header(file_size);
+    } catch (...) {
+      unlock_append();
+      throw;
+    }
+    unlock_append();
+  }
+  if (!count_fits(header_, file_size))
+    throw TableError("damaged table: record count " + std::to_string(header_.record_count) +
+                         " beyond the file (" + std::to_string(file_size) + " bytes)",
+                     name());
+  names_ = FieldNames(header_.fields);
+  count_ = header_.record_count;
+  const std::uint64_t on_disk = in_file(header_, file_size);
+  uncounted_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(on_disk - std::min<std::uint64_t>(on_disk, count_),
+                                                                  0xFFFFFFFFu - count_));
+  if (!exclusive_) refresh_count();
+  append_buf_.resize(2 * header_.record_length + 1);
+  // Nobody else may write a table opened exclusively, so what this copy has
+  // read or written stays true until it writes again.
+  if (exclusive_ && record_cache_bytes > 0)
+    cache_ = std::make_unique<RecordCache>(header_.record_length, record_cache_bytes);
+}
+
+std::uint32_t DbfTable::refresh_count() {
+  if (exclusive_) return count_;
+  const std::uint64_t size = file_.size();
+  if (size < header_.header_length)
+    throw TableError("damaged table: file cut inside its header (" + std::to_string(size) + " bytes)", name());
+  const std::uint64_t n = (size - header_.header_length) / header_.record_length;
+  count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, 0xFFFFFFFFu));
+  return count_;
+}
+
+const std::uint8_t* DbfTable::cached_record(std::uint32_t recno) {
+  if (const std::uint8_t* p = cache_->find(recno)) return p;
+  const std::uint32_t per = cache_->records_per_block();
+  const std::uint32_t first = (recno - 1) / per * per + 1;
+  const std::uint32_t n = std::min<std::uint32_t>(per, count_ - first + 1);
+  const std::size_t rl = header_.record_length;
+  std::uint8_t* block = cache_->add(recno);
+  const std::size_t got = file_.read_at(header_.header_length + std::uint64_t{first - 1} * rl, block, n * rl);
+  cache_->filled(recno, static_cast<std::uint32_t>(got / rl));
+  return cache_->find(recno);
+}
+
+void DbfTable::read_record(std::uint32_t recno, std::uint8_t* out) {
+  if (cache_ && recno >= 1 && recno <= count_) {
+    if (const std::uint8_t* p = cached_record(recno)) {
+      std::memcpy(out, p, header_.record_length);
+      return;
+    }
+    // Cut short: the plain read below reports it as it always has.
+  }
+  const std::uint64_t at = header_.header_length + std::uint64_t{recno - 1} * header_.record_length;
+  if (file_.read_at(at, out, header_.record_length) != header_.record_length)
+    throw TableError("damaged table: record " + std::to_string(recno) + " cut short", name());
+}
+
+void DbfTable::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out) {
+  const std::uint64_t at = header_.header_length + std::uint64_t{first - 1} * header_.record_length;
+  const std::size_t len = std::size_t{n} * header_.record_length;
+  if (file_.read_at(at, out, len) != len)
+    throw TableError("damaged table: records " + std::to_string(first) + " to " + std::to_string(first + n - 1) +
+                         " cut short",
+                     name());
+}
+
+void DbfTable::write_record(std::uint32_t recno, const std::uint8_t* record) {
+  const std::uint64_t at = header_.header_length + std::uint64_t{recno - 1} * header_.record_length;
+  try {
+    file_.write_at(at, record, header_.record_length);
+  } catch (...) {
+    forget_cache();
+    throw;
+  }
+  if (cache_) cache_->store(recno, record);
+}
+
+void DbfTable::append_record(const std::uint8_t* record, const std::uint8_t* new_last) {
+  if (count_ == 0xFFFFFFFFu) throw TableError("table full", name());
+  const std::size_t rl = header_.record_length;
+  const bool with_last = new_last && count_ > 0;
+  std::uint8_t* out = append_buf_.data();
+  if (with_last) {
+    std::memcpy(out, new_last, rl);
+    out += rl;
+  }
+  std::memcpy(out, record, rl);
+  out[rl] = dbf::kEndOfFile;
+  const std::uint64_t at = header_.header_length + std::uint64_t{count_ - (with_last ? 1 : 0)} * rl;
+  try {
+    file_.write_at(at, append_buf_.data(), (with_last ? 2 : 1) * rl + 1);
+  } catch (...) {
+    forget_cache();
+    throw;
+  }
+  if (cache_) {
+    if (with_last) cache_->store(count_, new_last);
+    cache_->store(count_ + 1, record);
+  }
+  ++count_;
+  dbf::encode_count_and_date(stamp_, count_, env_.now());
+  if (exclusive_) {
+    stamp_owed_ = true;
+    return;
+  }
+  file_.write_at(1, stamp_, sizeof stamp_);
+}
+
+void DbfTable::count_uncounted() {
+  if (uncounted_ == 0) return;
+  if (exclusive_) {
+    count_ += uncounted_;
+  } else {
+    lock_append();
+    try {
+      refresh_count();
+    } catch (...) {
+      unlock_append();
+      throw;
+    }
+  }
+  dbf::encode_count_and_date(stamp_, count_, env_.now());
+  try {
+    file_.write_at(1, stamp_, sizeof stamp_);
+  } catch (...) {
+    if (!exclusive_) unlock_append();
+    throw;
+  }
+  if (!exclusive_) unlock_append();
+  stamp_owed_ = false;
+  uncounted_ = 0;
+}
+
+void DbfTable::flush() {
+  if (!stamp_owed_) return;
+  file_.write_at(1, stamp_, sizeof stamp_);
+  stamp_owed_ = false;
+}
+
+DbfTable::~DbfTable() {
+  try {
+    flush();
+  } catch (...) {
+    // The records are in the file; only the header's count lags them.
+  }
+}
+
+void DbfTable::remove_all_records() {
+  forget_cache();
+  file_.truncate(header_.header_length);
+  stamp_owed_ = false;  // the stamp below supersedes it
+  const std::uint8_t eof = dbf::kEndOfFile;
+  file_.write_at(header_.header_length, &eof, 1);
+  count_ = 0;
+  std::uint8_t stamp[7];
+  dbf::encode_count_and_date(stamp, 0, env_.now());
+  file_.write_at(1, stamp, sizeof stamp);
+}
+
+bool DbfTable::lock_record(std::uint32_t recno) {
+  return file_.lock(lock_layout::record_byte(recno), 1, LockKind::kWrite, false);
+}
+
+void DbfTable::unlock_record(std::uint32_t recno) { file_.unlock(lock_layout::record_byte(recno), 1); }
+
+void DbfTable::lock_append() { file_.lock(lock_layout::kAppendByte, 1, LockKind::kWrite, true); }
+
+void DbfTable::unlock_append() { file_.unlock(lock_layout::kAppendByte, 1); }
+
+}  // namespace vorna::table

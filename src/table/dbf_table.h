@@ -1,0 +1,116 @@
+// One open dBASE III table file: its header, record reads and writes,
+// appends, and the record / append locks of the shared lock scheme.
+//
+// Owns: the open file and every lock taken through it (closing drops them),
+// and, when opened exclusively, a cache of its records (record_cache.h).
+// Promises: opened shared, the header's count and date are rewritten after
+// each append; a record is written before the header that counts it, so
+// another copy never sees a count beyond the file. Opened exclusively, no
+// other copy can read the header meanwhile: the count and date of the last
+// append are written once, by flush() or on closing. Opened shared, every
+// record read goes to the file.
+// Knows nothing of indexes or positions; WorkArea builds those on top.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/dbf_format.h"
+#include "table/field_names.h"
+#include "table/record_cache.h"
+#include "table/table_file.h"
+
+namespace vorna::table {
+
+// Another copy holds the file in a conflicting share mode.
+class SharingViolation : public std::runtime_error {
+ public:
+  explicit SharingViolation(const std::string& file) : std::runtime_error("file in use by another copy: " + file) {}
+};
+
+class DbfTable {
+ public:
+  // Opens an existing table read-write. Throws SharingViolation when another
+  // copy's open conflicts, TableError for every other failure (missing file,
+  // damaged header). `record_cache_bytes` bounds the record cache of an
+  // exclusive open (0: none).
+  DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t record_cache_bytes = 0);
+  ~DbfTable();  // best effort flush(); close with flush() to see failures
+  DbfTable(const DbfTable&) = delete;
+  DbfTable& operator=(const DbfTable&) = delete;
+
+  const std::string& name() const { return file_.name(); }
+  bool exclusive() const { return exclusive_; }
+  const dbf::Header& header() const { return header_; }
+  const std::vector<FieldInfo>& fields() const { return header_.fields; }
+  unsigned field_offset(std::size_t i) const { return header_.offsets[i]; }
+  // Index of a field by name (ASCII case ignored), -1 when there is none.
+  int field_index(std::string_view name) const { return names_.find(name); }
+  std::size_t record_length() const { return header_.record_length; }
+
+  // Record count as last known.
+  std::uint32_t count() const { return count_; }
+  // Shared: re-read from the file size (complete records on disk).
+  // Exclusive: nobody else can change it, the known count.
+  std::uint32_t refresh_count();
+
+  // REQUIRES: 1 <= recno <= count(). Throws TableError when the file is cut short.
+  void read_record(std::uint32_t recno, std::uint8_t* out);
+  // Records first .. first + n - 1 into `out`, back to back (one read, past
+  // the record cache).
+  void read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out);
+  void write_record(std::uint32_t recno, const std::uint8_t* record);
+  // Writes the record after the last known one (with the end-of-file mark),
+  // then the header's count and date (exclusive: at the next flush). `new_last`, when given, is written
+  // over the last record in the same write (its changes, committed with
+  // the append).
+  void append_record(const std::uint8_t* record, const std::uint8_t* new_last = nullptr);
+  // Removes every record. REQUIRES: opened exclusively.
+  void remove_all_records();
+  // Writes the header's count and date still owed by exclusive appends.
+  void flush();
+
+  // Complete records the file held beyond the header's count when it was
+  // opened (shared: once no append was under way). A copy stopped between
+  // writing a record and the count leaves one; more is a damaged header.
+  // Opened exclusively such records are not part of the table until
+  // count_uncounted() makes them so; opened shared they count already.
+  std::uint32_t uncounted() const { return uncounted_; }
+  // Rewrites the header's count (and date) to take in the uncounted records.
+  void count_uncounted();
+
+  bool lock_record(std::uint32_t recno);
+  void unlock_record(std::uint32_t recno);
+  void lock_append();  // waits until granted
+  void unlock_append();
+
+ private:
+  // Record `recno` through the cache: from a cached block, else its block
+  // read whole into the cache. nullptr when the block read came short of it.
+  const std::uint8_t* cached_record(std::uint32_t recno);
+  // A write to the file failed part-way: what the file now holds is not
+  // known, so nothing cached is trusted.
+  void forget_cache() {
+    if (cache_) cache_->clear();
+  }
+
+  Env& env_;
+  TableFile file_;
+  bool exclusive_;
+  dbf::Header header_;
+  FieldNames names_;
+  std::uint32_t count_ = 0;
+  std::vector<std::uint8_t> append_buf_;
+  // Exclusive: count and date of the last append, not yet in the file.
+  std::uint8_t stamp_[7] = {};
+  bool stamp_owed_ = false;
+  std::uint32_t uncounted_ = 0;
+  std::unique_ptr<RecordCache> cache_;  // exclusive opens only
+};
+
+}  // namespace vorna::table

@@ -1,0 +1,768 @@
+#include "table/ntx_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "table/dbf_table.h"
+#include "table/lock_layout.h"
+
+namespace vorna::table {
+namespace {
+
+std::string num(std::uint64_t v) { return std::to_string(v); }
+
+}  // namespace
+
+std::filesystem::path temporary_index_path(const std::filesystem::path& index_file) {
+  return index_file.parent_path() / (index_file.filename().string() + ".new");
+}
+
+namespace {
+
+std::uint64_t round_up_to_page(std::uint64_t n) {
+  return (n + ntx::kPageSize - 1) / ntx::kPageSize * ntx::kPageSize;
+}
+
+// Bottom-up build: each level is split into as few pages as hold it, with
+// the keys spread evenly, so every page but a lone root holds at least M/2.
+// Pages are appended to `pages` (which holds the header page already), so a
+// page's offset in the file is its position there; returns the root's.
+std::uint32_t build_tree(const ntx::Header& h, const SortedKeys& keys, std::vector<std::uint8_t>& pages) {
+  const unsigned m = h.max_keys;
+  const std::size_t item = h.item_size;
+  std::vector<std::uint32_t> entries(keys.size());  // positions in `keys`
+  for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<std::uint32_t>(i);
+  std::vector<std::uint32_t> children(entries.size() + 1, 0);
+  std::vector<std::uint8_t> items((m + 1) * item);
+
+  auto add_page = [&](std::size_t first, std::size_t n) {
+    std::fill(items.begin(), items.end(), 0);
+    for (std::size_t t = 0; t < n; ++t) {
+      std::uint8_t* it = items.data() + t * item;
+      put_u32(it, children[first + t]);
+      put_u32(it + 4, keys.recnos[entries[first + t]]);
+      std::memcpy(it + 8, keys.keys.data() + std::size_t{entries[first + t]} * h.key_size, h.key_size);
+    }
+    put_u32(items.data() + n * item, children[first + n]);
+    const std::size_t at = pages.size();
+    pages.resize(at + ntx::kPageSize);
+    ntx::Node(pages.data() + at, h).assign(items.data(), static_cast<unsigned>(n));
+    return static_cast<std::uint32_t>(at);  // `pages` starts with the header page
+  };
+
+  for (;;) {
+    const std::size_t n = entries.size();
+    if (n <= m) return add_page(0, n);
+    const std::size_t p = (n + 1 + m) / (m + 1);  // ceil((n + 1) / (m + 1))
+    const std::size_t in_pages = n - (p - 1);
+    const std::size_t base = in_pages / p, extra = in_pages % p;
+    std::vector<std::uint32_t> up_entries, up_children;
+    up_entries.reserve(p - 1);
+    up_children.reserve(p);
+    std::size_t j = 0;
+    for (std::size_t k = 0; k < p; ++k) {
+      const std::size_t cnt = base + (k < extra ? 1 : 0);
+      up_children.push_back(add_page(j, cnt));
+      j += cnt;
+      if (k + 1 < p) up_entries.push_back(entries[j++]);
+    }
+    entries.swap(up_entries);
+    children.swap(up_children);
+  }
+}
+
+// Unsigned byte order of two keys. Most keys differ in their first eight
+// bytes, which compare as one big-endian integer without a call.
+inline int compare_keys(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    return n == 8 ? 0 : std::memcmp(a + 8, b + 8, n - 8);
+  }
+  return std::memcmp(a, b, n);
+}
+
+}  // namespace
+
+void sort_keys(SortedKeys& keys) {
+  const std::size_t n = keys.size(), ks = keys.key_size;
+  struct Ref {
+    std::uint64_t head;  // first 8 key bytes, big-endian, so integer order is byte order
+    std::uint32_t pos;
+  };
+  std::vector<Ref> refs(n);
+  const std::uint8_t* k = keys.keys.data();
+  const std::size_t head_len = std::min<std::size_t>(8, ks);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t h = 0;
+    for (std::size_t b = 0; b < 8; ++b) h = (h << 8) | (b < head_len ? k[i * ks + b] : 0);
+    refs[i] = {h, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(refs.begin(), refs.end(), [&](const Ref& a, const Ref& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (ks > 8) {
+      const int c = std::memcmp(k + a.pos * ks + 8, k + b.pos * ks + 8, ks - 8);
+      if (c != 0) return c < 0;
+    }
+    return keys.recnos[a.pos] < keys.recnos[b.pos];
+  });
+  SortedKeys out;
+  out.key_size = keys.key_size;
+  out.keys.resize(keys.keys.size());
+  out.recnos.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(out.keys.data() + i * ks, k + std::size_t{refs[i].pos} * ks, ks);
+    out.recnos[i] = keys.recnos[refs[i].pos];
+  }
+  keys = std::move(out);
+}
+
+NtxIndex::Hold::Hold(NtxIndex& ix) : ix_(ix) { ix_.begin_hold(); }
+
+NtxIndex::Hold::~Hold() {
+  if (finished_) return;
+  try {
+    ix_.end_hold(false);
+  } catch (...) {
+    // Closing the file drops the lock in any case.
+  }
+}
+
+void NtxIndex::Hold::finish() {
+  finished_ = true;
+  ix_.end_hold(true);
+}
+
+void NtxIndex::begin_hold() {
+  if (holds_++ > 0) return;
+  try {
+    if (!exclusive_) file_.lock(lock_layout::kIndexByte, 1, LockKind::kWrite, true);
+    if (!exclusive_ || reload_) {
+      try {
+        refresh_header();
+      } catch (...) {
+        if (!exclusive_) file_.unlock(lock_layout::kIndexByte, 1);
+        throw;
+      }
+    }
+  } catch (...) {
+    --holds_;
+    throw;
+  }
+}
+
+void NtxIndex::end_hold(bool finished) {
+  if (--holds_ > 0) return;
+  std::exception_ptr failure;
+  if (finished) {
+    try {
+      for (auto& p : pending_) {
+        file_.write_at(p.offset, p.bytes.get(), ntx::kPageSize);
+        std::memcpy(cache_.add(p.offset), p.bytes.get(), ntx::kPageSize);
+      }
+      drop_pending();
+      if (changed_) commit_header();
+      changed_ = false;
+    } catch (...) {
+      failure = std::current_exception();
+      finished = false;
+    }
+  }
+  if (!finished && (changed_ || !pending_.empty())) {
+    // Part of a change may be missing from the file: forget what this copy
+    // believed and read the file afresh next time.
+    drop_pending();
+    cache_.clear();
+    changed_ = false;
+    reload_ = true;
+  }
+  if (!exclusive_) file_.unlock(lock_layout::kIndexByte, 1);
+  if (failure) std::rethrow_exception(failure);
+}
+
+NtxIndex::NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages)
+    : file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive), cache_(cache_pages) {
+  if (!take_share_lock(file_, exclusive_)) throw SharingViolation(name());
+  PageBuf buf = {};
+  const std::size_t got = file_.read_at(0, buf, sizeof buf);
+  const std::uint64_t size = file_.size();
+  hdr_ = ntx::parse_header(buf, got, size, name());
+  end_ = round_up_to_page(size);
+  end_known_ = exclusive_;
+  disk_root_ = hdr_.root;
+  disk_free_ = hdr_.free_head;
+  scratch_.resize((2 * hdr_.max_keys + 4) * hdr_.item_size);
+}
+
+NtxIndex::NtxIndex(TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages, std::uint64_t end)
+    : file_(std::move(file)), hdr_(hdr), exclusive_(exclusive), cache_(cache_pages), end_(end),
+      end_known_(exclusive), disk_root_(hdr.root), disk_free_(hdr.free_head) {
+  scratch_.resize((2 * hdr_.max_keys + 4) * hdr_.item_size);
+}
+
+NtxIndex::~NtxIndex() = default;
+
+std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path& path,
+                                           const std::string& expression, const SortedKeys& keys,
+                                           bool exclusive, std::size_t cache_pages) {
+  const std::string name = path.string();
+  if (keys.key_size == 0 || keys.key_size > ntx::kMaxKeySize)
+    throw TableError("cannot create an index with key size " + num(keys.key_size) + " (must be 1 to 256)", name);
+  if (expression.empty() || expression.size() > ntx::kExpressionSize)
+    throw TableError("cannot create an index: key expression empty or longer than 256 characters", name);
+
+  ntx::Header h = ntx::new_header(keys.key_size, expression);
+  std::vector<std::uint8_t> file_bytes(ntx::kPageSize);
+  h.root = build_tree(h, keys, file_bytes);
+
+  // The old file, when there is one, is held exclusively while the new one
+  // is made beside it and renamed into its place: a crash leaves the old
+  // index or the new one, never a cut one. When another copy has the old
+  // one open (shared mode), it must see the new keys through the file it
+  // holds, so the index is rewritten in place as before.
+  std::optional<TableFile> old;
+  bool in_place = false;
+  if (env.exists(path)) {
+    old.emplace(env, path, OpenMode::kReadWrite);
+    std::uint8_t stamp[4] = {};
+    if (old->read_at(0, stamp, 4) == 4 && get_u16(stamp) == ntx::kSignature) h.version = get_u16(stamp + 2) + 1;
+    if (!take_share_lock(*old, true)) {
+      if (exclusive || !take_share_lock(*old, false))
+        throw TableError("cannot replace an index that another copy has open", name);
+      in_place = true;
+    }
+  }
+  ntx::encode_header(h, file_bytes.data());
+  auto write_all = [&](TableFile& f) {
+    constexpr std::size_t kChunk = 256 * ntx::kPageSize;
+    for (std::size_t at = 0; at < file_bytes.size(); at += kChunk)
+      f.write_at(at, file_bytes.data() + at, std::min(kChunk, file_bytes.size() - at));
+  };
+
+  if (in_place) {
+    TableFile& file = *old;
+    file.lock(lock_layout::kIndexByte, 1, LockKind::kWrite, true);
+    file.truncate(0);
+    write_all(file);
+    file.unlock(lock_layout::kIndexByte, 1);
+    return std::unique_ptr<NtxIndex>(new NtxIndex(std::move(file), h, exclusive, cache_pages, file_bytes.size()));
+  }
+
+  const std::filesystem::path temp = temporary_index_path(path);
+  TableFile file(env, temp, env.exists(temp) ? OpenMode::kReadWrite : OpenMode::kCreate);
+  if (!take_share_lock(file, true))
+    throw TableError("another copy is rebuilding this index", name);
+  try {
+    file.truncate(0);
+    write_all(file);
+    file.sync();
+    env.rename(temp, path);
+  } catch (const IoError& e) {
+    env.remove(temp);
+    throw TableError(io_fault(e), name);
+  } catch (...) {
+    env.remove(temp);
+    throw;
+  }
+  file.renamed(name);
+  old.reset();
+  // Shared: the exclusive hold taken while writing becomes a shared one.
+  if (!exclusive && !take_share_lock(file, false))
+    throw TableError("cannot share the rebuilt index", name);
+  return std::unique_ptr<NtxIndex>(new NtxIndex(std::move(file), h, exclusive, cache_pages, file_bytes.size()));
+}
+
+void NtxIndex::damaged(const std::string& fault) const { throw TableError("damaged index: " + fault, name()); }
+
+std::uint8_t* NtxIndex::pending_page(std::uint32_t offset) {
+  for (auto& p : pending_)
+    if (p.offset == offset) return p.bytes.get();
+  return nullptr;
+}
+
+const std::uint8_t* NtxIndex::page(std::uint32_t offset) {
+  if (!pending_.empty())
+    if (std::uint8_t* p = pending_page(offset)) return p;
+  if (std::uint8_t* p = cache_.find(offset)) return p;
+  if (offset < ntx::kPageSize || offset % ntx::kPageSize != 0)
+    damaged("page offset " + num(offset) + " is not a multiple of 1024 after the header");
+  PageBuf buf;
+  if (file_.read_at(offset, buf, sizeof buf) != sizeof buf)
+    damaged("page offset " + num(offset) + " lies outside the file");
+  // Child bounds are checked when a child is read (a short read), so no
+  // file size is needed here.
+  ntx::Node(buf, hdr_).validate(offset, ntx::Node::kUnknownSize, name());
+  std::uint8_t* frame = cache_.add(offset);
+  std::memcpy(frame, buf, sizeof buf);
+  return frame;
+}
+
+void NtxIndex::read_raw(std::uint32_t offset, std::uint8_t* out, const char* what) {
+  if (std::uint8_t* p = pending_page(offset)) {
+    std::memcpy(out, p, ntx::kPageSize);
+    return;
+  }
+  if (file_.read_at(offset, out, ntx::kPageSize) != ntx::kPageSize)
+    damaged(std::string(what) + " offset " + num(offset) + " lies outside the file");
+}
+
+void NtxIndex::drop_pending() {
+  for (auto& p : pending_) spare_pages_.push_back(std::move(p.bytes));
+  pending_.clear();
+}
+
+void NtxIndex::store(std::uint32_t offset, const std::uint8_t* bytes) {
+  changed_ = true;
+  std::uint8_t* p = pending_page(offset);
+  if (!p) {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    if (spare_pages_.empty()) {
+      bytes = std::make_unique<std::uint8_t[]>(ntx::kPageSize);
+    } else {
+      bytes = std::move(spare_pages_.back());
+      spare_pages_.pop_back();
+    }
+    pending_.push_back({offset, std::move(bytes)});
+    p = pending_.back().bytes.get();
+  }
+  std::memcpy(p, bytes, ntx::kPageSize);
+  cache_.forget(offset);
+}
+
+std::uint32_t NtxIndex::allocate() {
+  if (hdr_.free_head != 0) {
+    const std::uint32_t off = hdr_.free_head;
+    PageBuf buf;
+    read_raw(off, buf, "free page");
+    const unsigned slot0 = get_u16(buf + 2);
+    if (slot0 + 4 > ntx::kPageSize) damaged("free page at offset " + num(off) + " has a bad item offset");
+    const std::uint32_t next = get_u32(buf + slot0);
+    if (next != 0 && (next < ntx::kPageSize || next % ntx::kPageSize != 0 || next == off))
+      damaged("free page at offset " + num(off) + " links to offset " + num(next));
+    hdr_.free_head = next;
+    cache_.forget(off);
+    return off;
+  }
+  if (!end_known_) {
+    end_ = round_up_to_page(file_.size());
+    end_known_ = true;
+  }
+  if (end_ + ntx::kPageSize > 0xFFFFFFFFu) damaged("index file full (4 GiB)");
+  const std::uint32_t off = static_cast<std::uint32_t>(end_);
+  end_ += ntx::kPageSize;
+  return off;
+}
+
+void NtxIndex::release(std::uint32_t offset) {
+  PageBuf buf;
+  ntx::Node nd(buf, hdr_);
+  nd.init_empty();
+  nd.set_child(0, hdr_.free_head);
+  store(offset, buf);
+  hdr_.free_head = offset;
+}
+
+void NtxIndex::refresh_header() {
+  std::uint8_t head[12];
+  if (file_.read_at(0, head, sizeof head) != sizeof head || get_u16(head) != ntx::kSignature)
+    damaged("header page lost its signature");
+  const std::uint16_t version = get_u16(head + 2);
+  end_known_ = false;
+  if (version == hdr_.version && !reload_) return;
+  reload_ = false;
+  // Another copy changed the index: nothing cached can be trusted.
+  cache_.clear();
+  PageBuf buf = {};
+  const std::size_t got = file_.read_at(0, buf, sizeof buf);
+  ntx::Header fresh = ntx::parse_header(buf, got, file_.size(), name());
+  if (fresh.key_size != hdr_.key_size || fresh.max_keys != hdr_.max_keys)
+    damaged("key size changed by another copy (" + num(hdr_.key_size) + " to " + num(fresh.key_size) + ")");
+  hdr_ = std::move(fresh);
+  disk_root_ = hdr_.root;
+  disk_free_ = hdr_.free_head;
+}
+
+void NtxIndex::commit_header() {
+  if (exclusive_ && bumped_ && hdr_.root == disk_root_ && hdr_.free_head == disk_free_) return;
+  bumped_ = true;
+  disk_root_ = hdr_.root;
+  disk_free_ = hdr_.free_head;
+  ++hdr_.version;
+  std::uint8_t head[10];
+  put_u16(head, hdr_.version);
+  put_u32(head + 2, hdr_.root);
+  put_u32(head + 6, hdr_.free_head);
+  file_.write_at(2, head, sizeof head);
+}
+
+inline int NtxIndex::compare(const std::uint8_t* ka, std::uint32_t ra, const std::uint8_t* kb,
+                             std::uint32_t rb) const {
+  const int c = compare_keys(ka, kb, hdr_.key_size);
+  if (c != 0) return c;
+  return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
+unsigned NtxIndex::upper(const ntx::Node& nd, const std::uint8_t* key, std::uint32_t recno) const {
+  unsigned lo = 0, hi = nd.count();
+  while (lo < hi) {
+    const unsigned mid = (lo + hi) / 2;
+    if (compare(nd.key(mid), nd.recno(mid), key, recno) <= 0) lo = mid + 1; else hi = mid;
+  }
+  return lo;
+}
+
+unsigned NtxIndex::lower(const ntx::Node& nd, const std::uint8_t* key, std::uint32_t recno) const {
+  unsigned lo = 0, hi = nd.count();
+  while (lo < hi) {
+    const unsigned mid = (lo + hi) / 2;
+    if (compare(nd.key(mid), nd.recno(mid), key, recno) < 0) lo = mid + 1; else hi = mid;
+  }
+  return lo;
+}
+
+void NtxIndex::take(const ntx::Node& nd, unsigned i, IndexEntry& out) const {
+  out.recno = nd.recno(i);
+  out.key.assign(reinterpret_cast<const char*>(nd.key(i)), hdr_.key_size);
+}
+
+void NtxIndex::insert(const std::uint8_t* key, std::uint32_t recno) {
+  Hold use(*this);
+  insert_locked(key, recno);
+  use.finish();
+}
+
+void NtxIndex::remove(const std::uint8_t* key, std::uint32_t recno) {
+  Hold use(*this);
+  remove_locked(key, recno);
+  use.finish();
+}
+
+void NtxIndex::replace(const std::uint8_t* old_key, const std::uint8_t* new_key, std::uint32_t recno) {
+  Hold use(*this);
+  remove_locked(old_key, recno);
+  insert_locked(new_key, recno);
+  use.finish();
+}
+
+void NtxIndex::clear() {
+  Hold use(*this);
+  PageBuf buf;
+  ntx::Node(buf, hdr_).init_empty();
+  file_.truncate(2 * ntx::kPageSize);
+  cache_.clear();
+  drop_pending();
+  store(ntx::kPageSize, buf);
+  hdr_.root = ntx::kPageSize;
+  hdr_.free_head = 0;
+  end_ = 2 * ntx::kPageSize;
+  end_known_ = exclusive_;
+  use.finish();
+}
+
+void NtxIndex::insert_locked(const std::uint8_t* key, std::uint32_t recno) {
+  path_.clear();
+  std::uint32_t off = hdr_.root;
+  for (unsigned depth = 0;; ++depth) {
+    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
+    const unsigned i = upper(nd, key, recno);
+    path_.push_back({off, i});
+    if (nd.leaf()) break;
+    off = nd.child(i);
+  }
+
+  const std::size_t item = hdr_.item_size;
+  const unsigned m = hdr_.max_keys;
+  // The item travelling up: a key with the page left of it.
+  std::uint8_t carry[8 + ntx::kMaxKeySize];
+  put_u32(carry, 0);
+  put_u32(carry + 4, recno);
+  std::memcpy(carry + 8, key, hdr_.key_size);
+
+  PageBuf buf, left_buf;
+  for (std::size_t level = path_.size(); level-- > 0;) {
+    const auto [at, i] = path_[level];
+    copy_page(at, buf);
+    ntx::Node nd(buf, hdr_);
+    if (nd.count() < m) {
+      nd.insert(i, get_u32(carry), get_u32(carry + 4), carry + 8);
+      store(at, buf);
+      return;
+    }
+    // Full page: split around the middle key, which goes up a level. The
+    // lower half moves to a new page, so the parent's pointer to this page
+    // stays right and only the middle key (left child: the new page) is added.
+    std::uint8_t* s = scratch_.data();
+    nd.gather(s);
+    std::memmove(s + (i + 1) * item, s + i * item, (nd.count() + 1 - i) * item);
+    std::memcpy(s + i * item, carry, item);
+    const unsigned keys = m + 1, half = keys / 2;
+    const std::uint32_t left = allocate();
+    ntx::Node ln(left_buf, hdr_);
+    ln.assign(s, half);
+    std::memcpy(carry, s + half * item, item);
+    put_u32(carry, left);
+    nd.assign(s + (half + 1) * item, keys - half - 1);
+    store(left, left_buf);
+    store(at, buf);
+  }
+  // The root itself split: a new root holds the middle key.
+  const std::uint32_t old_root = path_.front().page;
+  const std::uint32_t root = allocate();
+  ntx::Node rn(buf, hdr_);
+  rn.init_empty();
+  rn.insert(0, get_u32(carry), get_u32(carry + 4), carry + 8);
+  rn.set_child(1, old_root);
+  store(root, buf);
+  hdr_.root = root;
+}
+
+void NtxIndex::remove_locked(const std::uint8_t* key, std::uint32_t recno) {
+  path_.clear();
+  std::uint32_t off = hdr_.root;
+  bool found = false;
+  for (unsigned depth = 0;; ++depth) {
+    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
+    const unsigned i = lower(nd, key, recno);
+    path_.push_back({off, i});
+    if (i < nd.count() && compare(nd.key(i), nd.recno(i), key, recno) == 0) {
+      found = true;
+      if (nd.leaf()) break;
+      // A key in a branch page: its place is taken by the greatest key of
+      // its left subtree, which is then removed from that leaf.
+      std::uint32_t down = nd.child(i);
+      for (;;) {
+        if (path_.size() >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages");
+        ntx::Node d(const_cast<std::uint8_t*>(page(down)), hdr_);
+        if (d.leaf()) {
+          if (d.count() == 0) damaged("empty leaf page at offset " + num(down));
+          path_.push_back({down, d.count() - 1});
+          break;
+        }
+        path_.push_back({down, d.count()});
+        down = d.child(d.count());
+      }
+      const auto [leaf_at, last] = path_.back();
+      std::uint8_t pred[8 + ntx::kMaxKeySize];
+      {
+        ntx::Node leaf(const_cast<std::uint8_t*>(page(leaf_at)), hdr_);
+        std::memcpy(pred, leaf.item(last), hdr_.item_size);
+      }
+      PageBuf buf;
+      copy_page(off, buf);
+      ntx::Node(buf, hdr_).set_entry(i, get_u32(pred + 4), pred + 8);
+      store(off, buf);
+      break;
+    }
+    if (nd.leaf()) break;
+    off = nd.child(i);
+  }
+  if (!found)
+    damaged("no key for record " + num(recno) + " (\"" +
+            std::string(reinterpret_cast<const char*>(key), hdr_.key_size) + "\")");
+  const auto [leaf_at, pos] = path_.back();
+  PageBuf buf;
+  copy_page(leaf_at, buf);
+  ntx::Node(buf, hdr_).erase(pos);
+  store(leaf_at, buf);
+  rebalance(path_.size() - 1);
+}
+
+void NtxIndex::rebalance(std::size_t level) {
+  const std::size_t item = hdr_.item_size;
+  const unsigned half = hdr_.max_keys / 2;
+  PageBuf nb, pb, sb;
+  for (std::size_t d = level;; --d) {
+    const std::uint32_t at = path_[d].page;
+    copy_page(at, nb);
+    ntx::Node node(nb, hdr_);
+    if (d == 0) {
+      if (node.count() == 0 && !node.leaf()) {
+        hdr_.root = node.child(0);
+        release(at);
+      }
+      return;
+    }
+    if (node.count() >= half) return;
+    const auto [parent_at, i] = path_[d - 1];
+    copy_page(parent_at, pb);
+    ntx::Node parent(pb, hdr_);
+    const unsigned np = parent.count();
+    const unsigned n = node.count();
+    std::uint8_t* s = scratch_.data();
+
+    if (i > 0) {
+      const std::uint32_t left_at = parent.child(i - 1);
+      copy_page(left_at, sb);
+      ntx::Node left(sb, hdr_);
+      const unsigned nl = left.count();
+      if (nl > half) {
+        // Borrow through the parent: its separator comes down in front of
+        // this page, the left page's last key goes up in its place.
+        put_u32(s, left.child(nl));
+        put_u32(s + 4, parent.recno(i - 1));
+        std::memcpy(s + 8, parent.key(i - 1), hdr_.key_size);
+        node.gather(s + item);
+        node.assign(s, n + 1);
+        parent.set_entry(i - 1, left.recno(nl - 1), left.key(nl - 1));
+        left.gather(s);
+        left.assign(s, nl - 1);
+        store(at, nb);
+        store(left_at, sb);
+        store(parent_at, pb);
+        return;
+      }
+    }
+    if (i < np) {
+      const std::uint32_t right_at = parent.child(i + 1);
+      copy_page(right_at, sb);
+      ntx::Node right(sb, hdr_);
+      const unsigned nr = right.count();
+      if (nr > half) {
+        node.gather(s);
+        std::uint8_t* sep = s + n * item;  // keeps this page's right child
+        put_u32(sep + 4, parent.recno(i));
+        std::memcpy(sep + 8, parent.key(i), hdr_.key_size);
+        put_u32(s + (n + 1) * item, right.child(0));
+        node.assign(s, n + 1);
+        parent.set_entry(i, right.recno(0), right.key(0));
+        right.gather(s);
+        right.assign(s + item, nr - 1);
+        store(at, nb);
+        store(right_at, sb);
+        store(parent_at, pb);
+        return;
+      }
+    }
+    // No sibling can spare a key: merge with one through the separator.
+    if (i > 0) {
+      const std::uint32_t left_at = parent.child(i - 1);
+      copy_page(left_at, sb);
+      ntx::Node left(sb, hdr_);
+      const unsigned nl = left.count();
+      if (nl + 1 + n > hdr_.max_keys) damaged("pages at offsets " + num(left_at) + " and " + num(at) + " overfull");
+      left.gather(s);
+      put_u32(s + nl * item + 4, parent.recno(i - 1));
+      std::memcpy(s + nl * item + 8, parent.key(i - 1), hdr_.key_size);
+      node.gather(s + (nl + 1) * item);
+      left.assign(s, nl + 1 + n);
+      parent.erase(i - 1);
+      parent.set_child(i - 1, left_at);
+      store(left_at, sb);
+      store(parent_at, pb);
+      release(at);
+    } else {
+      if (np == 0) damaged("branch page at offset " + num(parent_at) + " holds no key");
+      const std::uint32_t right_at = parent.child(i + 1);
+      copy_page(right_at, sb);
+      ntx::Node right(sb, hdr_);
+      const unsigned nr = right.count();
+      if (n + 1 + nr > hdr_.max_keys) damaged("pages at offsets " + num(at) + " and " + num(right_at) + " overfull");
+      node.gather(s);
+      put_u32(s + n * item + 4, parent.recno(i));
+      std::memcpy(s + n * item + 8, parent.key(i), hdr_.key_size);
+      right.gather(s + (n + 1) * item);
+      node.assign(s, n + 1 + nr);
+      parent.erase(i);
+      parent.set_child(i, at);
+      store(at, nb);
+      store(parent_at, pb);
+      release(right_at);
+    }
+  }
+}
+
+bool NtxIndex::edge(bool leftmost, IndexEntry& out) {
+  Hold use(*this);
+  std::uint32_t off = hdr_.root;
+  for (unsigned depth = 0;; ++depth) {
+    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
+    const unsigned n = nd.count();
+    if (nd.leaf()) {
+      if (n == 0) {
+        if (depth == 0) return false;
+        damaged("empty leaf page at offset " + num(off));
+      }
+      take(nd, leftmost ? 0 : n - 1, out);
+      return true;
+    }
+    off = nd.child(leftmost ? 0 : n);
+  }
+}
+
+bool NtxIndex::first(IndexEntry& out) { return edge(true, out); }
+bool NtxIndex::last(IndexEntry& out) { return edge(false, out); }
+
+bool NtxIndex::next_after(const std::uint8_t* sought, std::uint32_t recno, IndexEntry& out) {
+  Hold use(*this);
+  // `sought` may point into `out`, which the descent overwrites.
+  std::uint8_t key[ntx::kMaxKeySize];
+  std::memcpy(key, sought, hdr_.key_size);
+  bool have = false;
+  std::uint32_t off = hdr_.root;
+  for (unsigned depth = 0;; ++depth) {
+    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
+    const unsigned i = upper(nd, key, recno);
+    if (i < nd.count()) {
+      take(nd, i, out);
+      have = true;
+    }
+    if (nd.leaf()) return have;
+    off = nd.child(i);
+  }
+}
+
+bool NtxIndex::prev_before(const std::uint8_t* sought, std::uint32_t recno, IndexEntry& out) {
+  Hold use(*this);
+  // `sought` may point into `out`, which the descent overwrites.
+  std::uint8_t key[ntx::kMaxKeySize];
+  std::memcpy(key, sought, hdr_.key_size);
+  bool have = false;
+  std::uint32_t off = hdr_.root;
+  for (unsigned depth = 0;; ++depth) {
+    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
+    const unsigned i = lower(nd, key, recno);
+    if (i > 0) {
+      take(nd, i - 1, out);
+      have = true;
+    }
+    if (nd.leaf()) return have;
+    off = nd.child(i);
+  }
+}
+
+bool NtxIndex::seek(const std::uint8_t* sought, std::size_t len, IndexEntry& out, bool& equal) {
+  Hold use(*this);
+  std::uint8_t prefix[ntx::kMaxKeySize];
+  len = std::min<std::size_t>(len, hdr_.key_size);
+  std::memcpy(prefix, sought, len);
+  bool have = false;
+  std::uint32_t off = hdr_.root;
+  for (unsigned depth = 0;; ++depth) {
+    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
+    unsigned lo = 0, hi = nd.count();
+    while (lo < hi) {
+      const unsigned mid = (lo + hi) / 2;
+      if (compare_keys(nd.key(mid), prefix, len) < 0) lo = mid + 1; else hi = mid;
+    }
+    if (lo < nd.count()) {
+      take(nd, lo, out);
+      have = true;
+    }
+    if (nd.leaf()) break;
+    off = nd.child(lo);
+  }
+  equal = have && std::memcmp(out.key.data(), prefix, len) == 0;
+  return have;
+}
+
+}  // namespace vorna::table

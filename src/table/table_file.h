@@ -1,0 +1,54 @@
+// A File opened by the table layer: every operating-system failure on it
+// becomes a TableError naming the file, so layers above see one error type.
+//
+// Owns the File (and so every lock taken through it). Promises: a file this
+// object wrote to is flushed to the disk (fdatasync) when it closes, so what
+// was written survives a power cut as well as a crash of the program.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "table/env.h"
+#include "table/table_types.h"
+
+namespace vorna::table {
+
+// The error of an IoError without the path its message starts with.
+std::string io_fault(const IoError& e);
+
+class TableFile {
+ public:
+  // Throws TableError ("cannot open: ...") naming the path.
+  TableFile(Env& env, const std::filesystem::path& path, OpenMode mode);
+  TableFile(TableFile&&) = default;
+  TableFile& operator=(TableFile&&) = default;
+  ~TableFile();  // best effort sync(); call sync() first to see a failure
+
+  const std::string& name() const { return name_; }
+  // The file now lives under another name (it was renamed).
+  void renamed(std::string name) { name_ = std::move(name); }
+  std::size_t read_at(std::uint64_t offset, void* buf, std::size_t n);
+  void write_at(std::uint64_t offset, const void* buf, std::size_t n);
+  std::uint64_t size();
+  void truncate(std::uint64_t size);
+  bool lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait);
+  void unlock(std::uint64_t start, std::uint64_t len);
+  bool lock_whole_file(LockKind kind);
+  // Flushes to the disk what this object wrote, when it wrote anything.
+  void sync();
+
+ private:
+  std::string name_;
+  std::unique_ptr<File> file_;
+  bool written_ = false;
+};
+
+// Takes the share-mode locks of a file just opened: on the share-mode byte
+// and on the whole file (as flock() runtimes do), each a read lock for a
+// shared open and a write lock for an exclusive one. False, holding
+// neither, when another copy's open conflicts with either.
+bool take_share_lock(TableFile& file, bool exclusive);
+
+}  // namespace vorna::table

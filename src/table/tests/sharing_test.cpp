@@ -1,0 +1,205 @@
+// Two copies in one process: each Workspace opens its own files, and
+// open-file-description locks conflict between them exactly as between two
+// processes. Also the stand-in second copy (OtherCopyEnv) for the waits.
+#include <gtest/gtest.h>
+
+#include "table/testing/fault_env.h"
+#include "table/lock_layout.h"
+#include "table/tests/table_fixture.h"
+
+namespace vorna::table::testing {
+namespace {
+
+class Sharing : public ::testing::Test {
+ protected:
+  Sharing() : a(env, dir.path()), b(env, dir.path()) {
+    open_words(a, {"ONE", "TWO", "THREE"});
+    a.create_index("WORDS.NTX", "WORD");
+    b.open_table("WORDS.DIA");
+    b.open_index("WORDS.NTX");
+  }
+  TempFolder dir;
+  PosixEnv env;
+  Workspace a, b;
+};
+
+TEST_F(Sharing, RecordLockReleaseRules) {
+  a.go_to(1);
+  ASSERT_TRUE(a.rlock());
+  b.go_to(1);
+  EXPECT_FALSE(b.rlock());
+  // Locking record 2 releases a's lock on record 1.
+  a.go_to(2);
+  ASSERT_TRUE(a.rlock());
+  EXPECT_TRUE(b.rlock());
+  // A refused attempt still releases what b held: b had record 1.
+  b.go_to(2);
+  EXPECT_FALSE(b.rlock());
+  a.go_to(1);
+  EXPECT_TRUE(a.rlock());
+  // unlock releases everything this copy holds on the table.
+  a.unlock();
+  b.go_to(1);
+  EXPECT_TRUE(b.rlock());
+  b.unlock();
+}
+
+TEST_F(Sharing, WritesNeedTheRecordLock) {
+  a.go_to(1);
+  EXPECT_THROW(a.put("WORD", "X"), TableError);
+  EXPECT_THROW(a.set_deleted(true), TableError);
+  ASSERT_TRUE(a.rlock());
+  a.put("WORD", "ZEBRA");
+  a.unlock();
+  EXPECT_THROW(a.put("WORD", "Y"), TableError);
+  // The other copy sees the record and its new key at its next look.
+  b.seek("ZEBRA");
+  EXPECT_TRUE(b.found());
+  EXPECT_EQ(b.recno(), 1u);
+  b.seek("ONE");
+  EXPECT_FALSE(b.found());
+  EXPECT_THROW(a.zap(), TableError);
+}
+
+TEST_F(Sharing, AppendsOfOneCopyReachTheOther) {
+  EXPECT_EQ(b.reccount(), 3u);
+  b.seek("TWO");  // b has the index pages cached now
+  add_words(a, {"FOUR", "FIVE"});
+  EXPECT_EQ(b.reccount(), 5u);
+  b.seek("FIVE");
+  EXPECT_TRUE(b.found());
+  EXPECT_EQ(b.recno(), 5u);
+  b.set_order(0);
+  b.go_bottom();
+  EXPECT_EQ(b.str("WORD"), "FIVE ");
+  add_words(b, {"SIX"});
+  a.go_to(6);
+  EXPECT_EQ(a.str("WORD"), "SIX  ");
+  a.close_all();
+  b.close_all();
+  EXPECT_EQ(check(a, "WORDS.NTX", "WORDS.DIA"), std::vector<std::string>{});
+}
+
+TEST_F(Sharing, ExclusiveOpensAreRefusedBothWays) {
+  Workspace c(env, dir.path());
+  c.set_exclusive(true);
+  c.open_table("WORDS.DIA");
+  EXPECT_TRUE(c.net_error());
+  EXPECT_EQ(c.alias(), "");
+  a.close_all();
+  b.close_all();
+  c.open_table("WORDS.DIA");
+  EXPECT_FALSE(c.net_error());
+  EXPECT_EQ(c.alias(), "WORDS");
+  a.open_table("WORDS.DIA");
+  EXPECT_TRUE(a.net_error());
+  EXPECT_EQ(a.alias(), "");
+  EXPECT_THROW(create_table(env, dir / "WORDS.DIA", word_fields()), TableError);
+  EXPECT_EQ(c.reccount(), 3u);  // not emptied by the refused create
+}
+
+TEST(SharingStandIn, AppendRefusedWhenTheNewRecordIsLocked) {
+  TempFolder dir;
+  PosixEnv posix;
+  OtherCopyEnv env(posix);
+  Workspace ws(env, dir.path());
+  open_words(ws, {"A", "B"});
+  ws.go_to(1);
+  ASSERT_TRUE(ws.rlock());
+  env.hold(dir / "WORDS.DIA", lock_layout::record_byte(3), 1, LockKind::kWrite);
+  EXPECT_FALSE(ws.append_blank());
+  EXPECT_TRUE(ws.net_error());
+  EXPECT_EQ(ws.recno(), 1u);
+  EXPECT_EQ(ws.reccount(), 2u);
+  env.release_all();
+  EXPECT_TRUE(ws.append_blank());
+  EXPECT_FALSE(ws.net_error());
+  EXPECT_EQ(ws.recno(), 3u);
+  // The append released the lock on record 1 (step 3 of the append).
+  env.hold(dir / "WORDS.DIA", lock_layout::record_byte(1), 1, LockKind::kWrite);
+  ws.go_to(1);
+  EXPECT_FALSE(ws.rlock());
+}
+
+TEST(SharingStandIn, AppendAndIndexBytesAreWaitedFor) {
+  TempFolder dir;
+  PosixEnv posix;
+  OtherCopyEnv env(posix);
+  Workspace ws(env, dir.path());
+  open_words(ws, {"A", "B"});
+  ws.create_index("WORDS.NTX", "WORD");
+  std::vector<std::string> waited_for;
+  env.on_wait([&](const std::filesystem::path& p, std::uint64_t start) {
+    waited_for.push_back(p.filename().string() + "@" + std::to_string(start));
+    env.release(p, start);  // the other copy finishes
+  });
+  env.hold(dir / "WORDS.DIA", lock_layout::kAppendByte, 1, LockKind::kWrite);
+  EXPECT_TRUE(ws.append_blank());
+  env.hold(dir / "WORDS.NTX", lock_layout::kIndexByte, 1, LockKind::kWrite);
+  ws.seek("B");
+  EXPECT_TRUE(ws.found());
+  EXPECT_EQ(waited_for, (std::vector<std::string>{"WORDS.DIA@1000000000", "WORDS.NTX@1000000000"}));
+}
+
+TEST(SharingStandIn, ExclusiveModeTakesNoLocksAfterOpening) {
+  TempFolder dir;
+  PosixEnv posix;
+  FaultEnv env(posix);
+  Workspace ws(env, dir.path());
+  ws.set_exclusive(true);
+  open_words(ws, {"A"});
+  ws.create_index("WORDS.NTX", "WORD");
+  const int locks = env.count(FaultEnv::Op::kLock);
+  add_words(ws, {"B", "C"});
+  ws.go_to(1);
+  EXPECT_TRUE(ws.rlock());
+  ws.put("WORD", "Q");
+  ws.seek("B");
+  ws.skip(1);
+  ws.unlock();
+  EXPECT_EQ(env.count(FaultEnv::Op::kLock), locks);
+  ws.zap();
+  EXPECT_EQ(ws.reccount(), 0u);
+  ws.seek("");
+  EXPECT_TRUE(ws.eof());
+  ws.close_all();
+  EXPECT_EQ(check(ws, "WORDS.NTX", "WORDS.DIA"), std::vector<std::string>{});
+}
+
+TEST(Faults, OperatingSystemFailuresNameTheFile) {
+  TempFolder dir;
+  PosixEnv posix;
+  FaultEnv env(posix);
+  Workspace ws(env, dir.path());
+  open_words(ws, {"A"});
+  ws.create_index("WORDS.NTX", "WORD");
+  const std::pair<FaultEnv::Op, std::function<void()>> cases[] = {
+      {FaultEnv::Op::kWrite, [&] { ws.append_blank(); }},
+      {FaultEnv::Op::kRead, [&] { ws.go_to(1); ws.str("WORD"); }},
+      {FaultEnv::Op::kLock, [&] { ws.seek("A"); }},
+      {FaultEnv::Op::kOpen, [&] { ws.open_table("WORDS.DIA"); }},
+  };
+  for (const auto& [op, action] : cases) {
+    env.fail(op, 1);
+    try {
+      action();
+      ADD_FAILURE() << "no error for op " << static_cast<int>(op);
+    } catch (const TableError& e) {
+      EXPECT_NE(e.error().find("injected"), std::string::npos) << e.what();
+      EXPECT_NE(e.file().find("WORDS."), std::string::npos) << e.what();
+    }
+    env.heal();
+    ws.close_all();
+    ws.open_table("WORDS.DIA");
+    ws.open_index("WORDS.NTX");
+  }
+  // A read that fails from then on fails every later read too.
+  env.fail(FaultEnv::Op::kRead, 1, true);
+  ws.go_to(1);  // positioning alone reads nothing
+  EXPECT_THROW(ws.str("WORD"), TableError);
+  EXPECT_THROW(ws.seek("A"), TableError);
+  env.heal();
+}
+
+}  // namespace
+}  // namespace vorna::table::testing

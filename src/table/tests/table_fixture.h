@@ -1,0 +1,70 @@
+// Shared helpers of the table-layer tests: a temporary folder, a workspace
+// on it, and small tables built by the tests themselves.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "table/create_table.h"
+#include "table/index_checker.h"
+#include "table/posix_env.h"
+#include "table/tests/temp_folder.h"
+#include "table/workspace.h"
+
+namespace vorna::table::testing {
+
+using Bytes = std::vector<unsigned char>;
+
+inline Bytes file_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const std::filesystem::path& p, const Bytes& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Little-endian fields of file bytes, as the headers store them.
+inline unsigned get16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+inline unsigned get32(const Bytes& b, std::size_t at) { return get16(b, at) | get16(b, at + 2) << 16; }
+inline void le16(Bytes& b, std::size_t at, unsigned v) {
+  b[at] = v & 0xFF;
+  b[at + 1] = (v >> 8) & 0xFF;
+}
+inline void le32(Bytes& b, std::size_t at, unsigned v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+// A key field WORD (C, width `key_width`) and a number N (N 6).
+inline std::vector<FieldInfo> word_fields(unsigned key_width = 5) {
+  return {{"WORD", 'C', key_width, 0}, {"N", 'N', 6, 0}};
+}
+
+// Appends one record per word, N = its record number.
+inline void add_words(Workspace& ws, const std::vector<std::string>& words) {
+  for (const auto& w : words) {
+    ASSERT_TRUE(ws.append_blank());
+    ws.put("WORD", w);
+    ws.put("N", static_cast<Number>(ws.recno()));
+  }
+  ws.unlock();
+}
+
+// A table WORDS.DIA in `folder` holding `words`, opened in the current area.
+inline void open_words(Workspace& ws, const std::vector<std::string>& words, unsigned key_width = 5) {
+  create_table(ws.env(), ws.path_of("WORDS.DIA"), word_fields(key_width));
+  ws.open_table("WORDS.DIA");
+  add_words(ws, words);
+}
+
+inline std::vector<std::string> check(Workspace& ws, const std::string& index, const std::string& table,
+                                      const KeyFunctions& fns = {}) {
+  return check_index(ws.env(), ws.path_of(index), ws.path_of(table), fns);
+}
+
+}  // namespace vorna::table::testing

@@ -1,0 +1,135 @@
+// One work area holding an open table: its indexes and controlling order,
+// the position (record number, BOF, EOF, found) and the current record's
+// buffer, and the record locks this copy holds on the table.
+//
+// Owns the table, its indexes and its locks. Promises: changes made through
+// put_bytes / set_deleted / append_blank reach the file, with the keys of
+// every open index, when the area moves, locks, unlocks, appends, changes
+// its index list or closes (commit). Opened exclusively, the header's count
+// and date follow at unlock, close and flush. Shared mode: the record and
+// the count are read from the file whenever they may have changed.
+// REQUIRES (shared mode): writes only to a record this copy has locked.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/dbf_table.h"
+#include "table/key_source.h"
+#include "table/ntx_index.h"
+
+namespace vorna::table {
+
+class WorkArea {
+ public:
+  // Throws SharingViolation or TableError (see DbfTable).
+  // `cache_pages` bounds each index's page cache, `record_cache_bytes` the
+  // table's record cache when opened exclusively.
+  WorkArea(Env& env, const std::filesystem::path& path, std::string alias, bool exclusive,
+           std::size_t cache_pages, std::size_t record_cache_bytes = 0);
+  ~WorkArea();  // best effort; close() reports failures
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  // Commits, releases every lock and closes the indexes and the table.
+  void close();
+
+  const std::string& alias() const { return alias_; }
+  const DbfTable& table() const { return table_; }
+  bool exclusive() const { return table_.exclusive(); }
+  // Field number by name; TableError naming the table when it has none.
+  int field(std::string_view name) const;
+
+  std::uint32_t reccount();
+  std::uint32_t recno() const { return recno_; }
+  bool bof() const { return bof_; }
+  bool eof() const { return eof_; }
+  bool found() const { return found_; }
+
+  void go_to(long long number);
+  void go_top();
+  void go_bottom();
+  void skip(long long count);
+  void seek(std::string_view key, bool soft);
+
+  // Stored bytes of a field of the current record (blanks on the phantom).
+  std::string_view field_bytes(int field);
+  bool deleted();
+  // Stores `value` cut or blank-padded to the field's width.
+  void put_padded(int field, std::string_view value);
+  void set_deleted(bool on);
+
+  bool append_blank(const std::function<void()>& under_append_lock);
+  void zap();
+  bool rlock();
+  void unlock();
+
+  void open_index(const std::filesystem::path& path, const KeyFunctions& functions);
+  void create_index(const std::filesystem::path& path, std::string_view expression, const KeyFunctions& functions);
+  void clear_indexes();
+  void set_order(int order);
+  int order() const { return order_; }
+  std::size_t index_count() const { return indexes_.size(); }
+  NtxIndex& index(std::size_t i) { return *indexes_[i].file; }
+
+  // Writes a changed or appended current record and its keys.
+  void commit();
+  // Takes the records the file holds beyond the header's count into the
+  // table (DbfTable::count_uncounted); the position stays.
+  void count_uncounted() {
+    commit();
+    table_.count_uncounted();
+  }
+  // commit(), then the header's count and date still owed by exclusive
+  // appends: afterwards the file holds everything this area changed.
+  void flush();
+
+ private:
+  struct OpenIndex {
+    std::unique_ptr<NtxIndex> file;
+    KeySource keys;
+  };
+
+  void require_writable(const char* what);
+  void load();
+  void at_record(std::uint32_t recno);
+  void at_phantom(bool bof, bool eof);
+  void at_entry(const IndexEntry& e);
+  void release_record_locks();
+  // Moves the keys of the changed current record (on_disk_ -> record_).
+  void commit_keys();
+  void make_key(std::size_t index, const std::uint8_t* record, std::uint8_t* out) const;
+  // The current record's place in the controlling index.
+  void current_entry(IndexEntry& out);
+
+  Env& env_;
+  DbfTable table_;
+  std::string alias_;
+  std::size_t cache_pages_;
+  std::vector<OpenIndex> indexes_;
+  int order_ = 0;
+
+  std::uint32_t recno_ = 1;
+  bool phantom_ = true;
+  bool bof_ = true, eof_ = true, found_ = false;
+  std::vector<std::uint8_t> record_;  // the current record, when loaded_
+  std::vector<std::uint8_t> on_disk_;  // its bytes before changes, when dirty_
+  std::vector<std::uint8_t> blank_;  // shared appends: the new record, swapped into record_
+  bool loaded_ = false;
+  bool dirty_ = false;
+  bool pending_append_ = false;  // exclusive: record_ not yet written at all
+  IndexEntry cursor_;  // position in the controlling index, when cursor_valid_
+  IndexEntry step_a_, step_b_;  // scratch of skip, kept to reuse their buffers
+  bool cursor_valid_ = false;
+  // Every lock is taken right after releasing the others, so this holds at
+  // most one record; a vector spares a tree node per append.
+  std::vector<std::uint32_t> locks_;
+  std::vector<std::uint8_t> key_a_, key_b_;
+};
+
+}  // namespace vorna::table

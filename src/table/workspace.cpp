@@ -1,0 +1,347 @@
+#include "table/workspace.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "table/index_checker.h"
+#include "table/raw_files.h"
+#include "table/work_area.h"
+
+namespace vorna::table {
+namespace {
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// Whether a stored alias (upper case) is the one asked for in any case:
+// upper_ascii(asked) == stored, without building the upper-case copy, since
+// the engine selects a table by alias for nearly every record it reads.
+bool is_alias(const std::string& stored, std::string_view asked) {
+  if (stored.size() != asked.size()) return false;
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    char c = asked[k];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (stored[k] != c) return false;
+  }
+  return true;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// A stored number: optional sign, digits, optional point and digits. Blanks
+// read as 0, and so does anything else (such as the asterisks some writers
+// store for a value that did not fit).
+bool parse_stored_number(std::string_view raw, long long& whole, double& value) {
+  std::string_view s = trim_blanks(raw);
+  whole = 0;
+  value = 0;
+  if (s.empty()) return true;
+  std::size_t i = 0;
+  bool negative = false;
+  if (s[0] == '-' || s[0] == '+') {
+    negative = s[0] == '-';
+    ++i;
+  }
+  bool digits = false, point = false;
+  for (std::size_t k = i; k < s.size(); ++k) {
+    if (s[k] >= '0' && s[k] <= '9') digits = true;
+    else if (s[k] == '.' && !point) point = true;
+    else return false;
+  }
+  if (!digits) return false;
+  long long w = 0;
+  for (std::size_t k = i; k < s.size() && s[k] != '.'; ++k) {
+    if (w > (9'223'372'036'854'775'807LL - 9) / 10) return false;
+    w = w * 10 + (s[k] - '0');
+  }
+  whole = negative ? -w : w;
+  std::string text(s.substr(s[0] == '+' ? 1 : 0));
+  if (text.back() == '.') text.pop_back();
+  if (!text.empty() && text[0] == '.') text.insert(0, "0");
+  if (text.size() > 1 && text[0] == '-' && text[1] == '.') text.insert(1, "0");
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return true;
+}
+
+}  // namespace
+
+struct Workspace::Impl {
+  Impl(Env& env, WorkspaceOptions opts) : options(opts), raw(env) {}
+
+  WorkspaceOptions options;
+  bool exclusive = false;
+  bool soft_seek = false;
+  bool net_error = false;
+  KeyFunctions functions;
+  RawFiles raw;
+  std::vector<std::unique_ptr<WorkArea>> areas;  // area n at n - 1
+  int current = 1;
+
+  WorkArea* area(int n) const {
+    return n >= 1 && static_cast<std::size_t>(n) <= areas.size() ? areas[n - 1].get() : nullptr;
+  }
+  WorkArea& here() const {
+    WorkArea* a = area(current);
+    if (!a) throw TableError("no table open in work area " + std::to_string(current), "work area " + std::to_string(current));
+    return *a;
+  }
+  WorkArea& by_alias(std::string_view alias) const {
+    for (const auto& a : areas)
+      if (a && is_alias(a->alias(), alias)) return *a;
+    throw TableError("no open table has the alias " + std::string(alias), std::string(alias));
+  }
+  void close(int n) {
+    if (area(n)) {
+      std::unique_ptr<WorkArea> gone = std::move(areas[n - 1]);
+      gone->close();
+    }
+  }
+};
+
+Workspace::Workspace(Env& env, std::filesystem::path folder, WorkspaceOptions options)
+    : env_(env), folder_(std::move(folder)), impl_(std::make_unique<Impl>(env, options)) {}
+
+Workspace::~Workspace() {
+  try {
+    close_all();
+  } catch (...) {
+    // Closing at the end of the program has no one left to tell.
+  }
+}
+
+std::filesystem::path Workspace::path_of(std::string_view file_name) const { return folder_ / std::string(file_name); }
+
+void Workspace::set_exclusive(bool on) { impl_->exclusive = on; }
+bool Workspace::exclusive() const { return impl_->exclusive; }
+void Workspace::set_soft_seek(bool on) { impl_->soft_seek = on; }
+bool Workspace::soft_seek() const { return impl_->soft_seek; }
+bool Workspace::net_error() const { return impl_->net_error; }
+
+void Workspace::register_key_function(std::string expression, KeyFunction fn) {
+  impl_->functions[normal_expression(expression)] = std::move(fn);
+}
+
+// --- work areas ------------------------------------------------------------
+
+void Workspace::select(std::string_view alias) {
+  for (std::size_t i = 0; i < impl_->areas.size(); ++i) {
+    if (impl_->areas[i] && is_alias(impl_->areas[i]->alias(), alias)) {
+      impl_->current = static_cast<int>(i + 1);
+      return;
+    }
+  }
+  throw TableError("no open table has the alias " + std::string(alias), std::string(alias));
+}
+
+void Workspace::select_free() {
+  int n = 1;
+  while (impl_->area(n)) ++n;
+  impl_->current = n;
+}
+
+void Workspace::select_area(int number) {
+  if (number == 0) return select_free();
+  if (number < 0 || number > 65535)
+    throw TableError("no work area " + std::to_string(number), "work area " + std::to_string(number));
+  impl_->current = number;
+}
+
+int Workspace::area_of(std::string_view alias) const {
+  for (std::size_t i = 0; i < impl_->areas.size(); ++i)
+    if (impl_->areas[i] && is_alias(impl_->areas[i]->alias(), alias)) return static_cast<int>(i + 1);
+  return 0;
+}
+
+int Workspace::current_area() const { return impl_->current; }
+
+std::string Workspace::alias() const {
+  const WorkArea* a = impl_->area(impl_->current);
+  return a ? a->alias() : std::string();
+}
+
+void Workspace::open_table(std::string_view file_name) {
+  impl_->net_error = false;
+  close_area();
+  const std::filesystem::path path = path_of(file_name);
+  const std::string alias = upper_ascii(path.stem().string());
+  if (const int other = area_of(alias))
+    throw TableError("alias " + alias + " already open in work area " + std::to_string(other), path.string());
+  std::unique_ptr<WorkArea> area;
+  try {
+    area = std::make_unique<WorkArea>(env_, path, alias, impl_->exclusive, impl_->options.index_cache_pages,
+                                      impl_->options.record_cache_bytes);
+  } catch (const SharingViolation&) {
+    impl_->net_error = true;
+    return;
+  }
+  auto& areas = impl_->areas;
+  if (areas.size() < static_cast<std::size_t>(impl_->current)) areas.resize(impl_->current);
+  areas[impl_->current - 1] = std::move(area);
+}
+
+void Workspace::close_area() { impl_->close(impl_->current); }
+
+void Workspace::close_all() {
+  std::exception_ptr first;
+  for (std::size_t i = 0; i < impl_->areas.size(); ++i) {
+    try {
+      impl_->close(static_cast<int>(i + 1));
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  impl_->areas.clear();
+  impl_->current = 1;
+  if (first) std::rethrow_exception(first);
+}
+
+// --- structure ----------------------------------------------------------------
+
+int Workspace::field_count() const { return static_cast<int>(impl_->here().table().fields().size()); }
+
+bool Workspace::has_char_field(std::string_view name) const {
+  const WorkArea& a = impl_->here();
+  const int f = a.table().field_index(name);
+  return f >= 0 && a.table().fields()[f].type == 'C';
+}
+
+const std::vector<FieldInfo>& Workspace::fields() const { return impl_->here().table().fields(); }
+
+unsigned Workspace::field_width(std::string_view name) const {
+  const WorkArea& a = impl_->here();
+  return a.table().fields()[a.field(name)].width;
+}
+
+// --- records -----------------------------------------------------------------
+
+std::uint32_t Workspace::reccount() { return impl_->here().reccount(); }
+std::uint32_t Workspace::uncounted_records() const { return impl_->here().table().uncounted(); }
+void Workspace::count_uncounted_records() { impl_->here().count_uncounted(); }
+std::uint32_t Workspace::recno() const { return impl_->here().recno(); }
+void Workspace::go_to(long long number) { impl_->here().go_to(number); }
+void Workspace::go_top() { impl_->here().go_top(); }
+void Workspace::go_bottom() { impl_->here().go_bottom(); }
+void Workspace::skip(long long count) { impl_->here().skip(count); }
+bool Workspace::bof() const { return impl_->here().bof(); }
+bool Workspace::eof() const { return impl_->here().eof(); }
+bool Workspace::found() const { return impl_->here().found(); }
+bool Workspace::deleted() const { return impl_->here().deleted(); }
+void Workspace::set_deleted(bool on) { impl_->here().set_deleted(on); }
+
+std::string Workspace::str(std::string_view field) const {
+  WorkArea& a = impl_->here();
+  return std::string(a.field_bytes(a.field(field)));
+}
+
+Number Workspace::num(std::string_view field) const {
+  WorkArea& a = impl_->here();
+  long long whole;
+  double value;
+  parse_stored_number(a.field_bytes(a.field(field)), whole, value);
+  return whole;
+}
+
+double Workspace::real(std::string_view field) const {
+  WorkArea& a = impl_->here();
+  long long whole;
+  double value;
+  parse_stored_number(a.field_bytes(a.field(field)), whole, value);
+  return value;
+}
+
+std::string Workspace::str_of(std::string_view alias, std::string_view field) const {
+  WorkArea& a = impl_->by_alias(alias);
+  return std::string(a.field_bytes(a.field(field)));
+}
+
+Number Workspace::num_of(std::string_view alias, std::string_view field) const {
+  WorkArea& a = impl_->by_alias(alias);
+  long long whole;
+  double value;
+  parse_stored_number(a.field_bytes(a.field(field)), whole, value);
+  return whole;
+}
+
+void Workspace::put(std::string_view field, std::string_view value) {
+  WorkArea& a = impl_->here();
+  const int f = a.field(field);
+  const FieldInfo& info = a.table().fields()[f];
+  if (info.type != 'N' && info.type != 'F') return a.put_padded(f, value);
+  const std::string_view text = trim_blanks(value);
+  long long whole;
+  double v;
+  if (!parse_stored_number(text, whole, v) || text.size() > info.width)
+    throw TableError("value \"" + std::string(value) + "\" does not fit numeric field " + info.name + " (width " +
+                         std::to_string(info.width) + ")",
+                     a.table().name());
+  a.put_padded(f, std::string(info.width - text.size(), ' ') + std::string(text));
+}
+
+void Workspace::put(std::string_view field, Number value) {
+  WorkArea& a = impl_->here();
+  const int f = a.field(field);
+  const FieldInfo& info = a.table().fields()[f];
+  if (info.type != 'N' && info.type != 'F')
+    throw TableError("number written to field " + info.name + " of type " + std::string(1, info.type),
+                     a.table().name());
+  std::string text = std::to_string(value);
+  if (info.decimals > 0) text += "." + std::string(info.decimals, '0');
+  if (text.size() > info.width)
+    throw TableError("value " + std::to_string(value) + " does not fit numeric field " + info.name + " (width " +
+                         std::to_string(info.width) + ")",
+                     a.table().name());
+  a.put_padded(f, std::string(info.width - text.size(), ' ') + text);
+}
+
+bool Workspace::append_blank(const std::function<void()>& under_append_lock) {
+  impl_->net_error = false;
+  const bool ok = impl_->here().append_blank(under_append_lock);
+  impl_->net_error = !ok;
+  return ok;
+}
+
+void Workspace::zap() { impl_->here().zap(); }
+
+// --- locks -------------------------------------------------------------------
+
+bool Workspace::rlock() { return impl_->here().rlock(); }
+void Workspace::unlock() { impl_->here().unlock(); }
+
+// --- indexes -----------------------------------------------------------------
+
+void Workspace::open_index(std::string_view file_name) { impl_->here().open_index(path_of(file_name), impl_->functions); }
+void Workspace::clear_indexes() { impl_->here().clear_indexes(); }
+void Workspace::set_order(int order) { impl_->here().set_order(order); }
+int Workspace::order() const { return impl_->here().order(); }
+void Workspace::seek(std::string_view key) { impl_->here().seek(key, impl_->soft_seek); }
+
+void Workspace::create_index(std::string_view file_name, std::string_view expression) {
+  impl_->here().create_index(path_of(file_name), expression, impl_->functions);
+}
+
+std::vector<std::string> Workspace::check_index(std::string_view index_file) {
+  WorkArea& a = impl_->here();
+  a.flush();  // the checker reads the table's header from the file
+  return table::check_index(env_, path_of(index_file), a.table().name(), impl_->functions);
+}
+
+// --- raw files -----------------------------------------------------------------
+
+int Workspace::raw_open(std::string_view file_name, int mode) { return impl_->raw.open(path_of(file_name), mode); }
+int Workspace::raw_create(std::string_view file_name) { return impl_->raw.create(path_of(file_name)); }
+long long Workspace::raw_seek(int handle, long long offset, int origin) { return impl_->raw.seek(handle, offset, origin); }
+std::string Workspace::raw_read(int handle, std::size_t n) { return impl_->raw.read(handle, n); }
+bool Workspace::raw_write(int handle, std::string_view bytes) { return impl_->raw.write(handle, bytes); }
+void Workspace::raw_close(int handle) { impl_->raw.close(handle); }
+bool Workspace::erase(std::string_view file_name) { return env_.remove(path_of(file_name)); }
+bool Workspace::exists(std::string_view file_name) { return env_.exists(path_of(file_name)); }
+
+}  // namespace vorna::table

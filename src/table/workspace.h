@@ -1,0 +1,172 @@
+// The xBase table layer: dBASE III tables (.DIA here), NTX indexes, numbered
+// work areas with aliases, record and append locks shared with other copies,
+// and the raw files that hold sentence bodies.
+//
+// Owns: every table, index and raw file opened through it, and the locks taken
+// on them. Promises: the byte layouts and lock positions of the published
+// dBASE III / NTX formats (see dbf_format.h, ntx_format.h, lock_layout.h);
+// index changes are written to the file as they happen, so another copy sees
+// them at its next seek. Knows nothing of VORNA: no table names, no Russian.
+//
+// Errors: a sharing conflict is a result (net_error(), a false lock); every
+// other failure (missing file, damaged header, unknown alias or field, a write
+// without the record lock in shared mode...) throws TableError naming the
+// error and the file.
+//
+// One thread only. Positions and record numbers are 1-based.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/env.h"
+#include "table/table_types.h"
+
+namespace vorna::table {
+
+struct WorkspaceOptions {
+  // Upper bound of cached index pages per open index (1 KiB each).
+  std::size_t index_cache_pages = 4096;
+  // Upper bound of cached record bytes per table opened exclusively (0: no
+  // cache). A table opened shared is read from the file every time, since
+  // another copy may change any record. 4 MiB holds the largest REFC table
+  // there can be (65,535 records of 43 bytes), whose chains are walked
+  // record by record all over the file.
+  std::size_t record_cache_bytes = std::size_t{4} << 20;
+};
+
+class Workspace {
+ public:
+  // `folder` is where every file name passed below is looked up.
+  Workspace(Env& env, std::filesystem::path folder, WorkspaceOptions options = {});
+  ~Workspace();  // closes everything
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  Env& env() { return env_; }
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path path_of(std::string_view file_name) const;
+
+  // --- program-wide settings ----------------------------------------------
+  void set_exclusive(bool on);  // read at each open_table
+  bool exclusive() const;
+  void set_soft_seek(bool on);  // read at each seek
+  bool soft_seek() const;
+  // True when the last open_table or append_blank failed because of another copy.
+  bool net_error() const;
+
+  // Key functions for expressions such as "KODERTR()"; an index whose header
+  // names an unregistered expression cannot be opened (TableError).
+  void register_key_function(std::string expression, KeyFunction fn);
+
+  // --- work areas -----------------------------------------------------------
+  void select(std::string_view alias);  // TableError when no open table has it
+  void select_free();                   // lowest-numbered empty area
+  void select_area(int number);
+  int area_of(std::string_view alias) const;  // 0 when not open
+  int current_area() const;
+  std::string alias() const;  // "" when the current area is empty
+  // Opens into the current area (closing what it held): shared unless the
+  // exclusive setting is on; natural order; first record current; no locks.
+  // Sharing violation: area left empty, net_error() true. Other failure: TableError.
+  void open_table(std::string_view file_name);
+  void close_area();
+  void close_all();  // then area 1 is current
+
+  // --- structure --------------------------------------------------------------
+  int field_count() const;
+  bool has_char_field(std::string_view name) const;
+  const std::vector<FieldInfo>& fields() const;
+  unsigned field_width(std::string_view name) const;
+
+  // --- records -----------------------------------------------------------------
+  // Deleted records included; in shared mode re-read from the file size.
+  std::uint32_t reccount();
+  std::uint32_t recno() const;  // reccount + 1 on the phantom record
+  // Complete records the file held beyond its header's count at the open
+  // (one is the trace of an append stopped before its count was written;
+  // more means a damaged header), and the rewrite of the count that takes
+  // them in. Opened exclusively, they are not part of the table till then.
+  std::uint32_t uncounted_records() const;
+  void count_uncounted_records();
+  void go_to(long long number);  // outside 1..reccount: phantom, BOF and EOF true
+  void go_top();
+  void go_bottom();
+  void skip(long long count = 1);
+  bool bof() const;
+  bool eof() const;
+  bool found() const;
+  bool deleted() const;
+  // REQUIRES (shared mode): the current record is locked by this copy.
+  void set_deleted(bool on);
+
+  // Character field: stored bytes with trailing blanks (blanks on the phantom).
+  std::string str(std::string_view field) const;
+  // Numeric field: blanks read as 0; decimals are dropped (see real()).
+  Number num(std::string_view field) const;
+  double real(std::string_view field) const;
+  // A field of another open table's current record; changes no position.
+  std::string str_of(std::string_view alias, std::string_view field) const;
+  Number num_of(std::string_view alias, std::string_view field) const;
+  // REQUIRES (shared mode): the current record is locked by this copy.
+  // Text is cut or blank-padded to the width; keys of every open index follow.
+  void put(std::string_view field, std::string_view value);
+  // TableError when the value does not fit the width.
+  void put(std::string_view field, Number value);
+
+  // Adds a blank record, makes it current and holds it locked. Shared mode:
+  // false (and net_error()) when another copy holds the new record's lock.
+  // `under_append_lock`, when given, runs after the record is added and before
+  // the append byte is released, so work that depends on "the last record"
+  // (such as where the next sentence body starts) cannot interleave with
+  // another copy's append.
+  bool append_blank(const std::function<void()>& under_append_lock = {});
+  // REQUIRES: the table is open exclusively.
+  void zap();
+
+  // --- locks -----------------------------------------------------------------------
+  // Releases this copy's record locks on the current table, then tries once.
+  bool rlock();
+  void unlock();  // every lock this copy holds on the current table
+
+  // --- indexes ---------------------------------------------------------------------
+  void open_index(std::string_view file_name);
+  void clear_indexes();
+  void set_order(int order);  // 0 natural order
+  int order() const;
+  void seek(std::string_view key);
+  // Builds a new index over every record, replacing the file; it becomes the
+  // only open index and the controlling order. `expression` is a field name or
+  // a registered key-function expression.
+  void create_index(std::string_view file_name, std::string_view expression);
+  // The consistency check of an index file (index_checker.h) against the
+  // current table, after this copy's pending changes are written; with the
+  // registered key functions. Empty when sound; reads only.
+  std::vector<std::string> check_index(std::string_view index_file);
+
+  // --- raw files (handles are small numbers; -1 is a failed open) ---------------
+  int raw_open(std::string_view file_name, int mode);  // 0 read only, 2 read-write
+  int raw_create(std::string_view file_name);
+  long long raw_seek(int handle, long long offset, int origin);  // 0 start, 2 end
+  // Up to n bytes from the current position, cut before the first zero byte.
+  std::string raw_read(int handle, std::size_t n);
+  // All bytes at the current position; false when the handle is bad or the write failed.
+  bool raw_write(int handle, std::string_view bytes);
+  void raw_close(int handle);
+  bool erase(std::string_view file_name);  // silent when missing or busy
+  bool exists(std::string_view file_name);
+
+ private:
+  struct Impl;
+  Env& env_;
+  std::filesystem::path folder_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vorna::table
