@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <optional>
 
 #include "table/dbf_table.h"
@@ -121,90 +120,19 @@ void sort_keys(SortedKeys& keys) {
   keys = std::move(out);
 }
 
-NtxIndex::Hold::Hold(NtxIndex& ix) : ix_(ix) { ix_.begin_hold(); }
-
-NtxIndex::Hold::~Hold() {
-  if (finished_) return;
-  try {
-    ix_.end_hold(false);
-  } catch (...) {
-    // Closing the file drops the lock in any case.
-  }
-}
-
-void NtxIndex::Hold::finish() {
-  finished_ = true;
-  ix_.end_hold(true);
-}
-
-void NtxIndex::begin_hold() {
-  if (holds_++ > 0) return;
-  try {
-    if (!exclusive_) file_.lock(lock_layout::kIndexByte, 1, LockKind::kWrite, true);
-    if (!exclusive_ || reload_) {
-      try {
-        refresh_header();
-      } catch (...) {
-        if (!exclusive_) file_.unlock(lock_layout::kIndexByte, 1);
-        throw;
-      }
-    }
-  } catch (...) {
-    --holds_;
-    throw;
-  }
-}
-
-void NtxIndex::end_hold(bool finished) {
-  if (--holds_ > 0) return;
-  std::exception_ptr failure;
-  if (finished) {
-    try {
-      for (auto& p : pending_) {
-        file_.write_at(p.offset, p.bytes.get(), ntx::kPageSize);
-        std::memcpy(cache_.add(p.offset), p.bytes.get(), ntx::kPageSize);
-      }
-      drop_pending();
-      if (changed_) commit_header();
-      changed_ = false;
-    } catch (...) {
-      failure = std::current_exception();
-      finished = false;
-    }
-  }
-  if (!finished && (changed_ || !pending_.empty())) {
-    // Part of a change may be missing from the file: forget what this copy
-    // believed and read the file afresh next time.
-    drop_pending();
-    cache_.clear();
-    changed_ = false;
-    reload_ = true;
-  }
-  if (!exclusive_) file_.unlock(lock_layout::kIndexByte, 1);
-  if (failure) std::rethrow_exception(failure);
-}
-
 NtxIndex::NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages)
-    : file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive), cache_(cache_pages) {
-  if (!take_share_lock(file_, exclusive_)) throw SharingViolation(name());
-  PageBuf buf = {};
-  const std::size_t got = file_.read_at(0, buf, sizeof buf);
-  const std::uint64_t size = file_.size();
-  hdr_ = ntx::parse_header(buf, got, size, name());
-  end_ = round_up_to_page(size);
-  end_known_ = exclusive_;
-  disk_root_ = hdr_.root;
-  disk_free_ = hdr_.free_head;
+    : pager_(env, path, exclusive, cache_pages) {
   scratch_.resize((2 * hdr_.max_keys + 4) * hdr_.item_size);
 }
 
 NtxIndex::NtxIndex(TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages, std::uint64_t end)
-    : file_(std::move(file)), hdr_(hdr), exclusive_(exclusive), cache_(cache_pages), end_(end),
-      end_known_(exclusive), disk_root_(hdr.root), disk_free_(hdr.free_head) {
+    : pager_(std::move(file), hdr, exclusive, cache_pages, end) {
   scratch_.resize((2 * hdr_.max_keys + 4) * hdr_.item_size);
 }
 
 NtxIndex::~NtxIndex() = default;
+
+void NtxIndex::damaged(const std::string& fault) const { pager_.damaged(fault); }
 
 std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path& path,
                                            const std::string& expression, const SortedKeys& keys,
@@ -276,129 +204,6 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path
   return std::unique_ptr<NtxIndex>(new NtxIndex(std::move(file), h, exclusive, cache_pages, file_bytes.size()));
 }
 
-void NtxIndex::damaged(const std::string& fault) const { throw TableError("damaged index: " + fault, name()); }
-
-std::uint8_t* NtxIndex::pending_page(std::uint32_t offset) {
-  for (auto& p : pending_)
-    if (p.offset == offset) return p.bytes.get();
-  return nullptr;
-}
-
-const std::uint8_t* NtxIndex::page(std::uint32_t offset) {
-  if (!pending_.empty())
-    if (std::uint8_t* p = pending_page(offset)) return p;
-  if (std::uint8_t* p = cache_.find(offset)) return p;
-  if (offset < ntx::kPageSize || offset % ntx::kPageSize != 0)
-    damaged("page offset " + num(offset) + " is not a multiple of 1024 after the header");
-  PageBuf buf;
-  if (file_.read_at(offset, buf, sizeof buf) != sizeof buf)
-    damaged("page offset " + num(offset) + " lies outside the file");
-  // Child bounds are checked when a child is read (a short read), so no
-  // file size is needed here.
-  ntx::Node(buf, hdr_).validate(offset, ntx::Node::kUnknownSize, name());
-  std::uint8_t* frame = cache_.add(offset);
-  std::memcpy(frame, buf, sizeof buf);
-  return frame;
-}
-
-void NtxIndex::read_raw(std::uint32_t offset, std::uint8_t* out, const char* what) {
-  if (std::uint8_t* p = pending_page(offset)) {
-    std::memcpy(out, p, ntx::kPageSize);
-    return;
-  }
-  if (file_.read_at(offset, out, ntx::kPageSize) != ntx::kPageSize)
-    damaged(std::string(what) + " offset " + num(offset) + " lies outside the file");
-}
-
-void NtxIndex::drop_pending() {
-  for (auto& p : pending_) spare_pages_.push_back(std::move(p.bytes));
-  pending_.clear();
-}
-
-void NtxIndex::store(std::uint32_t offset, const std::uint8_t* bytes) {
-  changed_ = true;
-  std::uint8_t* p = pending_page(offset);
-  if (!p) {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    if (spare_pages_.empty()) {
-      bytes = std::make_unique<std::uint8_t[]>(ntx::kPageSize);
-    } else {
-      bytes = std::move(spare_pages_.back());
-      spare_pages_.pop_back();
-    }
-    pending_.push_back({offset, std::move(bytes)});
-    p = pending_.back().bytes.get();
-  }
-  std::memcpy(p, bytes, ntx::kPageSize);
-  cache_.forget(offset);
-}
-
-std::uint32_t NtxIndex::allocate() {
-  if (hdr_.free_head != 0) {
-    const std::uint32_t off = hdr_.free_head;
-    PageBuf buf;
-    read_raw(off, buf, "free page");
-    const unsigned slot0 = get_u16(buf + 2);
-    if (slot0 + 4 > ntx::kPageSize) damaged("free page at offset " + num(off) + " has a bad item offset");
-    const std::uint32_t next = get_u32(buf + slot0);
-    if (next != 0 && (next < ntx::kPageSize || next % ntx::kPageSize != 0 || next == off))
-      damaged("free page at offset " + num(off) + " links to offset " + num(next));
-    hdr_.free_head = next;
-    cache_.forget(off);
-    return off;
-  }
-  if (!end_known_) {
-    end_ = round_up_to_page(file_.size());
-    end_known_ = true;
-  }
-  if (end_ + ntx::kPageSize > 0xFFFFFFFFu) damaged("index file full (4 GiB)");
-  const std::uint32_t off = static_cast<std::uint32_t>(end_);
-  end_ += ntx::kPageSize;
-  return off;
-}
-
-void NtxIndex::release(std::uint32_t offset) {
-  PageBuf buf;
-  ntx::Node nd(buf, hdr_);
-  nd.init_empty();
-  nd.set_child(0, hdr_.free_head);
-  store(offset, buf);
-  hdr_.free_head = offset;
-}
-
-void NtxIndex::refresh_header() {
-  std::uint8_t head[12];
-  if (file_.read_at(0, head, sizeof head) != sizeof head || get_u16(head) != ntx::kSignature)
-    damaged("header page lost its signature");
-  const std::uint16_t version = get_u16(head + 2);
-  end_known_ = false;
-  if (version == hdr_.version && !reload_) return;
-  reload_ = false;
-  // Another copy changed the index: nothing cached can be trusted.
-  cache_.clear();
-  PageBuf buf = {};
-  const std::size_t got = file_.read_at(0, buf, sizeof buf);
-  ntx::Header fresh = ntx::parse_header(buf, got, file_.size(), name());
-  if (fresh.key_size != hdr_.key_size || fresh.max_keys != hdr_.max_keys)
-    damaged("key size changed by another copy (" + num(hdr_.key_size) + " to " + num(fresh.key_size) + ")");
-  hdr_ = std::move(fresh);
-  disk_root_ = hdr_.root;
-  disk_free_ = hdr_.free_head;
-}
-
-void NtxIndex::commit_header() {
-  if (exclusive_ && bumped_ && hdr_.root == disk_root_ && hdr_.free_head == disk_free_) return;
-  bumped_ = true;
-  disk_root_ = hdr_.root;
-  disk_free_ = hdr_.free_head;
-  ++hdr_.version;
-  std::uint8_t head[10];
-  put_u16(head, hdr_.version);
-  put_u32(head + 2, hdr_.root);
-  put_u32(head + 6, hdr_.free_head);
-  file_.write_at(2, head, sizeof head);
-}
-
 inline int NtxIndex::compare(const std::uint8_t* ka, std::uint32_t ra, const std::uint8_t* kb,
                              std::uint32_t rb) const {
   const int c = compare_keys(ka, kb, hdr_.key_size);
@@ -452,14 +257,7 @@ void NtxIndex::clear() {
   Hold use(*this);
   PageBuf buf;
   ntx::Node(buf, hdr_).init_empty();
-  file_.truncate(2 * ntx::kPageSize);
-  cache_.clear();
-  drop_pending();
-  store(ntx::kPageSize, buf);
-  hdr_.root = ntx::kPageSize;
-  hdr_.free_head = 0;
-  end_ = 2 * ntx::kPageSize;
-  end_known_ = exclusive_;
+  pager_.reset(buf);
   use.finish();
 }
 
@@ -468,7 +266,7 @@ void NtxIndex::insert_locked(const std::uint8_t* key, std::uint32_t recno) {
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
     if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
-    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
+    ntx::Node nd(const_cast<std::uint8_t*>(pager_.page(off)), hdr_);
     const unsigned i = upper(nd, key, recno);
     path_.push_back({off, i});
     if (nd.leaf()) break;
@@ -486,11 +284,11 @@ void NtxIndex::insert_locked(const std::uint8_t* key, std::uint32_t recno) {
   PageBuf buf, left_buf;
   for (std::size_t level = path_.size(); level-- > 0;) {
     const auto [at, i] = path_[level];
-    copy_page(at, buf);
+    pager_.copy_page(at, buf);
     ntx::Node nd(buf, hdr_);
     if (nd.count() < m) {
       nd.insert(i, get_u32(carry), get_u32(carry + 4), carry + 8);
-      store(at, buf);
+      pager_.store(at, buf);
       return;
     }
     // Full page: split around the middle key, which goes up a level. The
@@ -501,24 +299,24 @@ void NtxIndex::insert_locked(const std::uint8_t* key, std::uint32_t recno) {
     std::memmove(s + (i + 1) * item, s + i * item, (nd.count() + 1 - i) * item);
     std::memcpy(s + i * item, carry, item);
     const unsigned keys = m + 1, half = keys / 2;
-    const std::uint32_t left = allocate();
+    const std::uint32_t left = pager_.allocate();
     ntx::Node ln(left_buf, hdr_);
     ln.assign(s, half);
     std::memcpy(carry, s + half * item, item);
     put_u32(carry, left);
     nd.assign(s + (half + 1) * item, keys - half - 1);
-    store(left, left_buf);
-    store(at, buf);
+    pager_.store(left, left_buf);
+    pager_.store(at, buf);
   }
   // The root itself split: a new root holds the middle key.
   const std::uint32_t old_root = path_.front().page;
-  const std::uint32_t root = allocate();
+  const std::uint32_t root = pager_.allocate();
   ntx::Node rn(buf, hdr_);
   rn.init_empty();
   rn.insert(0, get_u32(carry), get_u32(carry + 4), carry + 8);
   rn.set_child(1, old_root);
-  store(root, buf);
-  hdr_.root = root;
+  pager_.store(root, buf);
+  pager_.set_root(root);
 }
 
 void NtxIndex::remove_locked(const std::uint8_t* key, std::uint32_t recno) {
@@ -527,7 +325,7 @@ void NtxIndex::remove_locked(const std::uint8_t* key, std::uint32_t recno) {
   bool found = false;
   for (unsigned depth = 0;; ++depth) {
     if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
-    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
+    ntx::Node nd(const_cast<std::uint8_t*>(pager_.page(off)), hdr_);
     const unsigned i = lower(nd, key, recno);
     path_.push_back({off, i});
     if (i < nd.count() && compare(nd.key(i), nd.recno(i), key, recno) == 0) {
@@ -538,7 +336,7 @@ void NtxIndex::remove_locked(const std::uint8_t* key, std::uint32_t recno) {
       std::uint32_t down = nd.child(i);
       for (;;) {
         if (path_.size() >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages");
-        ntx::Node d(const_cast<std::uint8_t*>(page(down)), hdr_);
+        ntx::Node d(const_cast<std::uint8_t*>(pager_.page(down)), hdr_);
         if (d.leaf()) {
           if (d.count() == 0) damaged("empty leaf page at offset " + num(down));
           path_.push_back({down, d.count() - 1});
@@ -550,13 +348,13 @@ void NtxIndex::remove_locked(const std::uint8_t* key, std::uint32_t recno) {
       const auto [leaf_at, last] = path_.back();
       std::uint8_t pred[8 + ntx::kMaxKeySize];
       {
-        ntx::Node leaf(const_cast<std::uint8_t*>(page(leaf_at)), hdr_);
+        ntx::Node leaf(const_cast<std::uint8_t*>(pager_.page(leaf_at)), hdr_);
         std::memcpy(pred, leaf.item(last), hdr_.item_size);
       }
       PageBuf buf;
-      copy_page(off, buf);
+      pager_.copy_page(off, buf);
       ntx::Node(buf, hdr_).set_entry(i, get_u32(pred + 4), pred + 8);
-      store(off, buf);
+      pager_.store(off, buf);
       break;
     }
     if (nd.leaf()) break;
@@ -567,9 +365,9 @@ void NtxIndex::remove_locked(const std::uint8_t* key, std::uint32_t recno) {
             std::string(reinterpret_cast<const char*>(key), hdr_.key_size) + "\")");
   const auto [leaf_at, pos] = path_.back();
   PageBuf buf;
-  copy_page(leaf_at, buf);
+  pager_.copy_page(leaf_at, buf);
   ntx::Node(buf, hdr_).erase(pos);
-  store(leaf_at, buf);
+  pager_.store(leaf_at, buf);
   rebalance(path_.size() - 1);
 }
 
@@ -579,18 +377,18 @@ void NtxIndex::rebalance(std::size_t level) {
   PageBuf nb, pb, sb;
   for (std::size_t d = level;; --d) {
     const std::uint32_t at = path_[d].page;
-    copy_page(at, nb);
+    pager_.copy_page(at, nb);
     ntx::Node node(nb, hdr_);
     if (d == 0) {
       if (node.count() == 0 && !node.leaf()) {
-        hdr_.root = node.child(0);
-        release(at);
+        pager_.set_root(node.child(0));
+        pager_.release(at);
       }
       return;
     }
     if (node.count() >= half) return;
     const auto [parent_at, i] = path_[d - 1];
-    copy_page(parent_at, pb);
+    pager_.copy_page(parent_at, pb);
     ntx::Node parent(pb, hdr_);
     const unsigned np = parent.count();
     const unsigned n = node.count();
@@ -598,7 +396,7 @@ void NtxIndex::rebalance(std::size_t level) {
 
     if (i > 0) {
       const std::uint32_t left_at = parent.child(i - 1);
-      copy_page(left_at, sb);
+      pager_.copy_page(left_at, sb);
       ntx::Node left(sb, hdr_);
       const unsigned nl = left.count();
       if (nl > half) {
@@ -612,15 +410,15 @@ void NtxIndex::rebalance(std::size_t level) {
         parent.set_entry(i - 1, left.recno(nl - 1), left.key(nl - 1));
         left.gather(s);
         left.assign(s, nl - 1);
-        store(at, nb);
-        store(left_at, sb);
-        store(parent_at, pb);
+        pager_.store(at, nb);
+        pager_.store(left_at, sb);
+        pager_.store(parent_at, pb);
         return;
       }
     }
     if (i < np) {
       const std::uint32_t right_at = parent.child(i + 1);
-      copy_page(right_at, sb);
+      pager_.copy_page(right_at, sb);
       ntx::Node right(sb, hdr_);
       const unsigned nr = right.count();
       if (nr > half) {
@@ -633,16 +431,16 @@ void NtxIndex::rebalance(std::size_t level) {
         parent.set_entry(i, right.recno(0), right.key(0));
         right.gather(s);
         right.assign(s + item, nr - 1);
-        store(at, nb);
-        store(right_at, sb);
-        store(parent_at, pb);
+        pager_.store(at, nb);
+        pager_.store(right_at, sb);
+        pager_.store(parent_at, pb);
         return;
       }
     }
     // No sibling can spare a key: merge with one through the separator.
     if (i > 0) {
       const std::uint32_t left_at = parent.child(i - 1);
-      copy_page(left_at, sb);
+      pager_.copy_page(left_at, sb);
       ntx::Node left(sb, hdr_);
       const unsigned nl = left.count();
       if (nl + 1 + n > hdr_.max_keys) damaged("pages at offsets " + num(left_at) + " and " + num(at) + " overfull");
@@ -653,13 +451,13 @@ void NtxIndex::rebalance(std::size_t level) {
       left.assign(s, nl + 1 + n);
       parent.erase(i - 1);
       parent.set_child(i - 1, left_at);
-      store(left_at, sb);
-      store(parent_at, pb);
-      release(at);
+      pager_.store(left_at, sb);
+      pager_.store(parent_at, pb);
+      pager_.release(at);
     } else {
       if (np == 0) damaged("branch page at offset " + num(parent_at) + " holds no key");
       const std::uint32_t right_at = parent.child(i + 1);
-      copy_page(right_at, sb);
+      pager_.copy_page(right_at, sb);
       ntx::Node right(sb, hdr_);
       const unsigned nr = right.count();
       if (n + 1 + nr > hdr_.max_keys) damaged("pages at offsets " + num(at) + " and " + num(right_at) + " overfull");
@@ -670,9 +468,9 @@ void NtxIndex::rebalance(std::size_t level) {
       node.assign(s, n + 1 + nr);
       parent.erase(i);
       parent.set_child(i, at);
-      store(at, nb);
-      store(parent_at, pb);
-      release(right_at);
+      pager_.store(at, nb);
+      pager_.store(parent_at, pb);
+      pager_.release(right_at);
     }
   }
 }
@@ -682,7 +480,7 @@ bool NtxIndex::edge(bool leftmost, IndexEntry& out) {
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
     if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
-    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
+    ntx::Node nd(const_cast<std::uint8_t*>(pager_.page(off)), hdr_);
     const unsigned n = nd.count();
     if (nd.leaf()) {
       if (n == 0) {
@@ -699,27 +497,15 @@ bool NtxIndex::edge(bool leftmost, IndexEntry& out) {
 bool NtxIndex::first(IndexEntry& out) { return edge(true, out); }
 bool NtxIndex::last(IndexEntry& out) { return edge(false, out); }
 
-bool NtxIndex::next_after(const std::uint8_t* sought, std::uint32_t recno, IndexEntry& out) {
-  Hold use(*this);
-  // `sought` may point into `out`, which the descent overwrites.
-  std::uint8_t key[ntx::kMaxKeySize];
-  std::memcpy(key, sought, hdr_.key_size);
-  bool have = false;
-  std::uint32_t off = hdr_.root;
-  for (unsigned depth = 0;; ++depth) {
-    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
-    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
-    const unsigned i = upper(nd, key, recno);
-    if (i < nd.count()) {
-      take(nd, i, out);
-      have = true;
-    }
-    if (nd.leaf()) return have;
-    off = nd.child(i);
-  }
+bool NtxIndex::next_after(const std::uint8_t* key, std::uint32_t recno, IndexEntry& out) {
+  return neighbour(key, recno, true, out);
 }
 
-bool NtxIndex::prev_before(const std::uint8_t* sought, std::uint32_t recno, IndexEntry& out) {
+bool NtxIndex::prev_before(const std::uint8_t* key, std::uint32_t recno, IndexEntry& out) {
+  return neighbour(key, recno, false, out);
+}
+
+bool NtxIndex::neighbour(const std::uint8_t* sought, std::uint32_t recno, bool forward, IndexEntry& out) {
   Hold use(*this);
   // `sought` may point into `out`, which the descent overwrites.
   std::uint8_t key[ntx::kMaxKeySize];
@@ -728,10 +514,12 @@ bool NtxIndex::prev_before(const std::uint8_t* sought, std::uint32_t recno, Inde
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
     if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
-    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
-    const unsigned i = lower(nd, key, recno);
-    if (i > 0) {
-      take(nd, i - 1, out);
+    ntx::Node nd(const_cast<std::uint8_t*>(pager_.page(off)), hdr_);
+    // The last item on the way down that lies beyond the sought one is the
+    // neighbour: deeper pages only come closer to it.
+    const unsigned i = forward ? upper(nd, key, recno) : lower(nd, key, recno);
+    if (forward ? i < nd.count() : i > 0) {
+      take(nd, forward ? i : i - 1, out);
       have = true;
     }
     if (nd.leaf()) return have;
@@ -748,7 +536,7 @@ bool NtxIndex::seek(const std::uint8_t* sought, std::size_t len, IndexEntry& out
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
     if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
-    ntx::Node nd(const_cast<std::uint8_t*>(page(off)), hdr_);
+    ntx::Node nd(const_cast<std::uint8_t*>(pager_.page(off)), hdr_);
     unsigned lo = 0, hi = nd.count();
     while (lo < hi) {
       const unsigned mid = (lo + hi) / 2;

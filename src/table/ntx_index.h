@@ -1,18 +1,15 @@
 // One open NTX index file: a B-tree of (key, record number) items kept in
 // key order, equal keys by ascending record number.
 //
-// Owns: the open file, its share-mode lock and a bounded cache of its pages.
+// Owns: its pager (ntx_pager.h), which holds the open file, the share-mode
+// lock, the page cache and the free list; this class is the tree on top:
+// descents, splits, merges and borrowing between pages.
 // Promises: every change is a B-tree edit written to the file at once (pages
-// first, then the header), so another copy sees it at its next operation.
-// Shared mode bumps the header's version counter with every change. An
-// exclusive opening keeps every other copy out until it closes, so nobody
-// can hold pages cached meanwhile: there the counter is bumped once, at the
-// first change, and the header rewritten only when the root or free list move. In shared mode each operation holds the
-// index byte for its duration and first re-reads the header's version,
-// dropping every cached page when another copy changed the index.
-// Every page read is checked (alignment, bounds, key count, slot offsets,
-// child pointers) before use: a damaged file gives a TableError naming it,
-// never a crash or an endless descent.
+// first, then the header), so another copy sees it at its next operation;
+// each operation is one hold of the pager (see there for what shared and
+// exclusive mode do with the header's version counter).
+// A damaged file gives a TableError naming it, never a crash or an endless
+// descent.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +19,7 @@
 #include <vector>
 
 #include "table/ntx_format.h"
-#include "table/page_cache.h"
+#include "table/ntx_pager.h"
 #include "table/table_file.h"
 
 namespace vorna::table {
@@ -65,11 +62,11 @@ class NtxIndex {
   NtxIndex(const NtxIndex&) = delete;
   NtxIndex& operator=(const NtxIndex&) = delete;
 
-  const std::string& name() const { return file_.name(); }
+  const std::string& name() const { return pager_.name(); }
   const std::string& expression() const { return hdr_.expression; }
   unsigned key_size() const { return hdr_.key_size; }
   const ntx::Header& header() const { return hdr_; }
-  std::size_t cached_pages() const { return cache_.size(); }
+  std::size_t cached_pages() const { return pager_.cached_pages(); }
 
   void insert(const std::uint8_t* key, std::uint32_t recno);
   // Throws TableError when the index holds no such item (a damaged index).
@@ -86,15 +83,11 @@ class NtxIndex {
   // had changed and re-reads the file before the next operation.
   class Hold {
    public:
-    explicit Hold(NtxIndex& ix);
-    ~Hold();
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-    void finish();
+    explicit Hold(NtxIndex& ix) : hold_(ix.pager_) {}
+    void finish() { hold_.finish(); }
 
    private:
-    NtxIndex& ix_;
-    bool finished_ = false;
+    NtxPager::Hold hold_;
   };
 
   // Navigation: false when there is no such item.
@@ -114,21 +107,6 @@ class NtxIndex {
   using PageBuf = std::uint8_t[ntx::kPageSize];
 
   NtxIndex(TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages, std::uint64_t end);
-
-  const std::uint8_t* page(std::uint32_t offset);
-  void copy_page(std::uint32_t offset, std::uint8_t* out) { std::memcpy(out, page(offset), ntx::kPageSize); }
-  // Changed pages wait in `pending_` until the outermost Hold finishes.
-  void store(std::uint32_t offset, const std::uint8_t* bytes);
-  std::uint8_t* pending_page(std::uint32_t offset);
-  // Empties pending_, keeping its buffers for the next change.
-  void drop_pending();
-  void read_raw(std::uint32_t offset, std::uint8_t* out, const char* what);
-  void begin_hold();
-  void end_hold(bool finished);
-  std::uint32_t allocate();
-  void release(std::uint32_t offset);
-  void refresh_header();
-  void commit_header();
   [[noreturn]] void damaged(const std::string& fault) const;
 
   int compare(const std::uint8_t* ka, std::uint32_t ra, const std::uint8_t* kb, std::uint32_t rb) const;
@@ -138,27 +116,11 @@ class NtxIndex {
   void remove_locked(const std::uint8_t* key, std::uint32_t recno);
   void rebalance(std::size_t level);
   bool edge(bool leftmost, IndexEntry& out);
+  bool neighbour(const std::uint8_t* key, std::uint32_t recno, bool forward, IndexEntry& out);
   void take(const ntx::Node& nd, unsigned i, IndexEntry& out) const;
 
-  TableFile file_;
-  ntx::Header hdr_;
-  bool exclusive_;
-  PageCache cache_;
-  std::uint64_t end_ = 0;  // where a new page goes when none is free
-  bool end_known_ = false;
-  // Root and free list as the file's header has them; exclusive mode writes
-  // the header only when these change or the version is first bumped.
-  std::uint32_t disk_root_ = 0, disk_free_ = 0;
-  bool bumped_ = false;
-  int holds_ = 0;             // nesting depth of Hold
-  bool changed_ = false;      // something to write at the end of the hold
-  bool reload_ = false;       // an abandoned change: trust nothing cached
-  struct PendingPage {
-    std::uint32_t offset;
-    std::unique_ptr<std::uint8_t[]> bytes;
-  };
-  std::vector<PendingPage> pending_;
-  std::vector<std::unique_ptr<std::uint8_t[]>> spare_pages_;  // buffers of pages written, for reuse
+  NtxPager pager_;
+  const ntx::Header& hdr_ = pager_.header();  // the pager's, as the tree reads it
   std::vector<Step> path_;
   std::vector<std::uint8_t> scratch_;
 };

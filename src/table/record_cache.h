@@ -9,13 +9,13 @@
 // a table opened shared may be changed by another copy at any moment, and
 // its records are read from the file every time.
 //
-// Blocks are evicted by the clock algorithm, as index pages are: a hit only
-// sets a flag.
+// Blocks are evicted by the clock algorithm, as index pages are (the same
+// cache, clock_cache.h): a hit only sets a flag.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
+
+#include "table/clock_cache.h"
 
 namespace vorna::table {
 
@@ -30,18 +30,17 @@ class RecordCache {
   RecordCache& operator=(const RecordCache&) = delete;
 
   std::uint32_t records_per_block() const { return per_block_; }
-  std::size_t cached_blocks() const { return used_; }
+  std::size_t cached_blocks() const { return blocks_.size(); }
 
   // The cached bytes of record `recno` (1-based), or nullptr. Valid until the
   // next call that adds a block or clears.
   const std::uint8_t* find(std::uint32_t recno) {
-    const std::uint32_t block = (recno - 1) / per_block_;
-    if (recno == 0 || block >= slot_of_.size() || slot_of_[block] < 0) return nullptr;
-    Frame& f = frames_[slot_of_[block]];
+    if (recno == 0) return nullptr;
+    auto* f = blocks_.peek((recno - 1) / per_block_);
     const std::uint32_t at = (recno - 1) % per_block_;
-    if (at >= f.valid) return nullptr;
-    f.referenced = true;
-    return f.bytes.get() + std::size_t{at} * record_length_;
+    if (!f || at >= f->meta.valid) return nullptr;
+    f->referenced = true;
+    return f->bytes.get() + std::size_t{at} * record_length_;
   }
 
   // Room for the block holding `recno` (evicting a block not used lately
@@ -55,24 +54,16 @@ class RecordCache {
   // them, and a cached block that ends right before it grows by it (appends).
   void store(std::uint32_t recno, const std::uint8_t* bytes);
 
-  void clear();
+  void clear() { blocks_.clear(); }
 
  private:
-  struct Frame {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::uint32_t block = 0;
+  struct Valid {
     std::uint32_t valid = 0;  // records held, from the block's first on
-    bool referenced = false;
   };
 
   std::size_t record_length_;
   std::uint32_t per_block_;
-  std::size_t capacity_;  // blocks
-  std::size_t used_ = 0;
-  std::vector<Frame> frames_;
-  std::vector<std::int32_t> slot_of_;  // frame of each block number, -1 when not cached
-  std::vector<std::int32_t> spare_;   // frames holding no block
-  std::size_t hand_ = 0;
+  ClockCache<Valid> blocks_;
 };
 
 }  // namespace vorna::table

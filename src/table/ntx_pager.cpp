@@ -1,0 +1,234 @@
+#include "table/ntx_pager.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "table/dbf_table.h"
+#include "table/lock_layout.h"
+
+namespace vorna::table {
+namespace {
+
+std::string num(std::uint64_t v) { return std::to_string(v); }
+
+std::uint64_t round_up_to_page(std::uint64_t n) {
+  return (n + ntx::kPageSize - 1) / ntx::kPageSize * ntx::kPageSize;
+}
+
+}  // namespace
+
+NtxPager::NtxPager(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages)
+    : file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive), cache_(cache_pages) {
+  if (!take_share_lock(file_, exclusive_)) throw SharingViolation(name());
+  PageBuf buf = {};
+  const std::size_t got = file_.read_at(0, buf, sizeof buf);
+  const std::uint64_t size = file_.size();
+  hdr_ = ntx::parse_header(buf, got, size, name());
+  end_ = round_up_to_page(size);
+  end_known_ = exclusive_;
+  disk_root_ = hdr_.root;
+  disk_free_ = hdr_.free_head;
+}
+
+NtxPager::NtxPager(TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages, std::uint64_t end)
+    : file_(std::move(file)), hdr_(hdr), exclusive_(exclusive), cache_(cache_pages), end_(end),
+      end_known_(exclusive), disk_root_(hdr.root), disk_free_(hdr.free_head) {}
+
+NtxPager::Hold::Hold(NtxPager& pager) : pager_(pager) { pager_.begin_hold(); }
+
+NtxPager::Hold::~Hold() {
+  if (finished_) return;
+  try {
+    pager_.end_hold(false);
+  } catch (...) {
+    // Closing the file drops the lock in any case.
+  }
+}
+
+void NtxPager::Hold::finish() {
+  finished_ = true;
+  pager_.end_hold(true);
+}
+
+void NtxPager::begin_hold() {
+  if (holds_++ > 0) return;
+  try {
+    if (!exclusive_) file_.lock(lock_layout::kIndexByte, 1, LockKind::kWrite, true);
+    if (!exclusive_ || reload_) {
+      try {
+        refresh_header();
+      } catch (...) {
+        if (!exclusive_) file_.unlock(lock_layout::kIndexByte, 1);
+        throw;
+      }
+    }
+  } catch (...) {
+    --holds_;
+    throw;
+  }
+}
+
+void NtxPager::end_hold(bool finished) {
+  if (--holds_ > 0) return;
+  std::exception_ptr failure;
+  if (finished) {
+    try {
+      for (auto& p : pending_) {
+        file_.write_at(p.offset, p.bytes.get(), ntx::kPageSize);
+        std::memcpy(cache_.add(p.offset), p.bytes.get(), ntx::kPageSize);
+      }
+      drop_pending();
+      if (changed_) commit_header();
+      changed_ = false;
+    } catch (...) {
+      failure = std::current_exception();
+      finished = false;
+    }
+  }
+  if (!finished && (changed_ || !pending_.empty())) {
+    // Part of a change may be missing from the file: forget what this copy
+    // believed and read the file afresh next time.
+    drop_pending();
+    cache_.clear();
+    changed_ = false;
+    reload_ = true;
+  }
+  if (!exclusive_) file_.unlock(lock_layout::kIndexByte, 1);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void NtxPager::damaged(const std::string& fault) const { throw TableError("damaged index: " + fault, name()); }
+
+std::uint8_t* NtxPager::pending_page(std::uint32_t offset) {
+  for (auto& p : pending_)
+    if (p.offset == offset) return p.bytes.get();
+  return nullptr;
+}
+
+const std::uint8_t* NtxPager::page(std::uint32_t offset) {
+  if (!pending_.empty())
+    if (std::uint8_t* p = pending_page(offset)) return p;
+  if (std::uint8_t* p = cache_.find(offset)) return p;
+  if (offset < ntx::kPageSize || offset % ntx::kPageSize != 0)
+    damaged("page offset " + num(offset) + " is not a multiple of 1024 after the header");
+  PageBuf buf;
+  if (file_.read_at(offset, buf, sizeof buf) != sizeof buf)
+    damaged("page offset " + num(offset) + " lies outside the file");
+  // Child bounds are checked when a child is read (a short read), so no
+  // file size is needed here.
+  ntx::Node(buf, hdr_).validate(offset, ntx::Node::kUnknownSize, name());
+  std::uint8_t* frame = cache_.add(offset);
+  std::memcpy(frame, buf, sizeof buf);
+  return frame;
+}
+
+void NtxPager::read_raw(std::uint32_t offset, std::uint8_t* out, const char* what) {
+  if (std::uint8_t* p = pending_page(offset)) {
+    std::memcpy(out, p, ntx::kPageSize);
+    return;
+  }
+  if (file_.read_at(offset, out, ntx::kPageSize) != ntx::kPageSize)
+    damaged(std::string(what) + " offset " + num(offset) + " lies outside the file");
+}
+
+void NtxPager::drop_pending() {
+  for (auto& p : pending_) spare_pages_.push_back(std::move(p.bytes));
+  pending_.clear();
+}
+
+void NtxPager::store(std::uint32_t offset, const std::uint8_t* bytes) {
+  changed_ = true;
+  std::uint8_t* p = pending_page(offset);
+  if (!p) {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    if (spare_pages_.empty()) {
+      bytes = std::make_unique<std::uint8_t[]>(ntx::kPageSize);
+    } else {
+      bytes = std::move(spare_pages_.back());
+      spare_pages_.pop_back();
+    }
+    pending_.push_back({offset, std::move(bytes)});
+    p = pending_.back().bytes.get();
+  }
+  std::memcpy(p, bytes, ntx::kPageSize);
+  cache_.forget(offset);
+}
+
+std::uint32_t NtxPager::allocate() {
+  if (hdr_.free_head != 0) {
+    const std::uint32_t off = hdr_.free_head;
+    PageBuf buf;
+    read_raw(off, buf, "free page");
+    const unsigned slot0 = get_u16(buf + 2);
+    if (slot0 + 4 > ntx::kPageSize) damaged("free page at offset " + num(off) + " has a bad item offset");
+    const std::uint32_t next = get_u32(buf + slot0);
+    if (next != 0 && (next < ntx::kPageSize || next % ntx::kPageSize != 0 || next == off))
+      damaged("free page at offset " + num(off) + " links to offset " + num(next));
+    hdr_.free_head = next;
+    cache_.forget(off);
+    return off;
+  }
+  if (!end_known_) {
+    end_ = round_up_to_page(file_.size());
+    end_known_ = true;
+  }
+  if (end_ + ntx::kPageSize > 0xFFFFFFFFu) damaged("index file full (4 GiB)");
+  const std::uint32_t off = static_cast<std::uint32_t>(end_);
+  end_ += ntx::kPageSize;
+  return off;
+}
+
+void NtxPager::release(std::uint32_t offset) {
+  PageBuf buf;
+  ntx::Node nd(buf, hdr_);
+  nd.init_empty();
+  nd.set_child(0, hdr_.free_head);
+  store(offset, buf);
+  hdr_.free_head = offset;
+}
+
+void NtxPager::refresh_header() {
+  std::uint8_t head[12];
+  if (file_.read_at(0, head, sizeof head) != sizeof head || get_u16(head) != ntx::kSignature)
+    damaged("header page lost its signature");
+  const std::uint16_t version = get_u16(head + 2);
+  end_known_ = false;
+  if (version == hdr_.version && !reload_) return;
+  reload_ = false;
+  // Another copy changed the index: nothing cached can be trusted.
+  cache_.clear();
+  PageBuf buf = {};
+  const std::size_t got = file_.read_at(0, buf, sizeof buf);
+  ntx::Header fresh = ntx::parse_header(buf, got, file_.size(), name());
+  if (fresh.key_size != hdr_.key_size || fresh.max_keys != hdr_.max_keys)
+    damaged("key size changed by another copy (" + num(hdr_.key_size) + " to " + num(fresh.key_size) + ")");
+  hdr_ = std::move(fresh);
+  disk_root_ = hdr_.root;
+  disk_free_ = hdr_.free_head;
+}
+
+void NtxPager::commit_header() {
+  if (exclusive_ && bumped_ && hdr_.root == disk_root_ && hdr_.free_head == disk_free_) return;
+  bumped_ = true;
+  disk_root_ = hdr_.root;
+  disk_free_ = hdr_.free_head;
+  ++hdr_.version;
+  std::uint8_t head[10];
+  put_u16(head, hdr_.version);
+  put_u32(head + 2, hdr_.root);
+  put_u32(head + 6, hdr_.free_head);
+  file_.write_at(2, head, sizeof head);
+}
+
+void NtxPager::reset(const std::uint8_t* root) {
+  file_.truncate(2 * ntx::kPageSize);
+  cache_.clear();
+  drop_pending();
+  store(ntx::kPageSize, root);
+  hdr_.root = ntx::kPageSize;
+  hdr_.free_head = 0;
+  end_ = 2 * ntx::kPageSize;
+  end_known_ = exclusive_;
+}
+
+}  // namespace vorna::table
