@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "analysis/cp866_words.h"
-#include "analysis/keep_selection.h"
 #include "analysis/words.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -86,7 +86,7 @@ std::string POLFRAZ(Context& c, std::string_view phrase) {
 }
 
 bool FOMON(Context& c, std::string_view stem, int LMIN, int LMAX) {
-  analysis_detail::KeepSelection keep(c.ws);
+  table::KeepSelection keep(c.ws);
   c.ws.select("OMON");
   c.ws.seek(stem);
   while (!c.ws.eof()) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis/cp866_words.h"
-#include "analysis/keep_selection.h"
 #include "analysis/words.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -57,7 +57,7 @@ constexpr Source kSources[] = {
 }  // namespace
 
 bool ORFO(Context& c, std::string_view stem) {
-  analysis_detail::KeepSelection keep(c.ws);
+  table::KeepSelection keep(c.ws);
   for (const Source& source : kSources) {
     c.ws.select(source.alias);
     if (source.order != 0) c.ws.set_order(source.order);

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "analysis/cp866_words.h"
-#include "analysis/keep_selection.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -50,7 +50,7 @@ int WORDLEN(const ProgramState& st, std::string_view word) {
 }
 
 int FWORDL(Context& c, std::string_view word) {
-  analysis_detail::KeepSelection keep(c.ws);
+  table::KeepSelection keep(c.ws);
   const std::string_view key = word.substr(0, 3);
   const long long length = static_cast<long long>(word.size());
   long long result = 0;

@@ -13,6 +13,7 @@
 #include "base/sentence_store.h"
 #include "base/staging_folders.h"
 #include "table/dbf_format.h"
+#include "table/keep_selection.h"
 #include "table/ntx_index.h"
 #include "table/table_file.h"
 #include "table/workspace.h"
@@ -257,10 +258,10 @@ class Repair {
 
   // REFC's WORD as REF's WORD field holds it (REF's width).
   std::string pad_to_ref(const std::string& word) {
-    const int caller = ws_.current_area();
+    table::KeepSelection keep(ws_);
     ws_.select("REF");
     const unsigned width = ws_.field_width("WORD");
-    ws_.select_area(caller);
+    keep.restore();
     std::string w(text::trim_right_spaces(word));
     w.resize(width, ' ');
     return w;

@@ -1,6 +1,7 @@
 #include "base/reference_chains.h"
 
 #include "base/sentence_store.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -43,7 +44,7 @@ class KeepPlace {
 
 ChainReport walk_reference_chains(table::Workspace& ws) {
   ChainReport report;
-  const int caller = ws.current_area();
+  table::KeepSelection keep(ws);
   {
     KeepPlace keep_ref(ws, "REF");
     KeepPlace keep_refc(ws, "REFC");
@@ -85,7 +86,7 @@ ChainReport walk_reference_chains(table::Workspace& ws) {
       if (!ws.deleted() && !all_slots_empty(ws)) report.unchained.push_back(k);
     }
   }
-  ws.select_area(caller);
+  keep.restore();
   return report;
 }
 

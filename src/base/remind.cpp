@@ -6,6 +6,7 @@
 
 #include "base/knowledge_base.h"
 #include "scramble/scrambler.h"
+#include "table/keep_selection.h"
 
 namespace vorna {
 namespace {
@@ -28,7 +29,7 @@ void register_base_key_functions(table::Workspace& ws) { ws.register_key_functio
 void REMIND(Context& c) {
   table::Workspace& ws = c.ws;
   register_base_key_functions(ws);
-  const int caller_area = ws.current_area();
+  table::KeepSelection keep(ws);
 
   // SAMOOB is open only when the base was not in use at start-up; an open the
   // user gave up leaves it closed, and then there is nothing to index.
@@ -66,7 +67,6 @@ void REMIND(Context& c) {
   ws.select("CONST");
   if (RLOCK_WAIT(c)) ws.put("LASTSENT", count);
   ws.unlock();
-  ws.select_area(caller_area);
 }
 
 }  // namespace vorna

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/knowledge_base.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -30,7 +31,7 @@ long long start_of_current(table::Workspace& ws) {
 }  // namespace
 
 std::string RSENT(Context& c, long NFR, int IFS) {
-  const int caller_area = c.ws.current_area();
+  table::KeepSelection keep(c.ws);
   select_index_table(c, IFS);
   const long long R = c.ws.recno();
   c.ws.go_to(NFR);
@@ -50,23 +51,21 @@ std::string RSENT(Context& c, long NFR, int IFS) {
   }
 
   c.ws.go_to(R);
-  c.ws.select_area(caller_area);
   return body;
 }
 
 std::string WSENT(Context& c, std::string_view PSENT, long NFR, int IFS) {
-  const int caller_area = c.ws.current_area();
+  table::KeepSelection keep(c.ws);
   select_index_table(c, IFS);
   c.ws.go_to(NFR);
   c.ws.raw_seek(IFS, start_of_current(c.ws), 0);
   c.ws.raw_write(IFS, PSENT);
-  c.ws.select_area(caller_area);
   return std::string(PSENT);
 }
 
 std::optional<long> store_sentence(Context& c, std::string_view body, bool scrambled) {
   if (!c.st.sent_writable || c.st.IFSENT < 0) return std::nullopt;
-  const int caller_area = c.ws.current_area();
+  table::KeepSelection keep(c.ws);
   c.ws.select("NSENT");
   c.ws.set_order(0);
 
@@ -102,7 +101,6 @@ std::optional<long> store_sentence(Context& c, std::string_view body, bool scram
     c.st.sent_writable = false;
     c.ui.info("ФАЙЛ SENT НЕ ЗАПИСЫВАЕТСЯ: ФРАЗА НЕ ЗАПОМНЕНА, НОВЫЕ ФРАЗЫ ЗАПОМИНАТЬСЯ НЕ БУДУТ."_1251);
   }
-  c.ws.select_area(caller_area);
   return result;
 }
 
@@ -121,10 +119,10 @@ long NUMNSENT(std::string_view SYM) {
 }
 
 long sentence_headroom(Context& c) {
-  const int caller_area = c.ws.current_area();
+  table::KeepSelection keep(c.ws);
   c.ws.select("NSENT");
   const long stored = static_cast<long>(c.ws.reccount());
-  c.ws.select_area(caller_area);
+  keep.restore();
   return sentence_headroom(stored);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -34,7 +35,7 @@ const std::vector<std::string>& counted_tables() {
 
 std::vector<std::string> settle_interrupted_appends(table::Workspace& ws) {
   std::vector<std::string> settled;
-  const int caller = ws.current_area();
+  table::KeepSelection keep(ws);
   for (const std::string& t : counted_tables()) {
     if (ws.area_of(t) == 0) continue;
     ws.select(t);
@@ -67,13 +68,12 @@ std::vector<std::string> settle_interrupted_appends(table::Workspace& ws) {
     }
     ws.set_order(order);
   }
-  ws.select_area(caller);
   return settled;
 }
 
 std::vector<Finding> check_counts_and_store(table::Workspace& ws, long long sent_size) {
   std::vector<Finding> out;
-  const int caller = ws.current_area();
+  table::KeepSelection keep(ws);
   for (const std::string& t : counted_tables()) {
     if (ws.area_of(t) == 0) continue;
     ws.select(t);
@@ -112,7 +112,6 @@ std::vector<Finding> check_counts_and_store(table::Workspace& ws, long long sent
     ws.set_order(order);
     ws.go_to(here);
   }
-  ws.select_area(caller);
   return out;
 }
 

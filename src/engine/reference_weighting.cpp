@@ -8,6 +8,7 @@
 #include "base/knowledge_base.h"
 #include "base/sentence_store.h"
 #include "engine/cue_words.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -89,11 +90,11 @@ bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW) {
   const long long current = st.weights.FSENTR(PSENT);
   if (current < 0) return false;
 
-  const int here = ws.current_area();
+  table::KeepSelection keep(ws);
   ws.select("NSENT");
   ws.go_to(PSENT);
   const long KOLISP = static_cast<long>(ws.num("KOLISP"));
-  ws.select_area(here);
+  keep.restore();
 
   const long long gain = reference_gain(st, a, PSENT, LPARW, KOLISP);
   if (gain > 0) st.weights.FSENTW(PSENT, current + gain);

@@ -18,6 +18,7 @@
 #include "exchange/import_common.h"
 #include "exchange/scratch_area.h"
 #include "exchange/zip_archive.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -46,7 +47,7 @@ struct NewSentences {
 // its current record and the caller its current area.
 NewSentences collect_new_sentences(Context& c) {
   table::Workspace& ws = c.ws;
-  const int area = ws.current_area();
+  table::KeepSelection keep(ws);
   OPENF(c, "CONST.DIA");
   const long exported = static_cast<long>(std::max<table::Number>(0, ws.num("KOLSENT1")));
   OPENF(c, "NSENT.DIA");
@@ -67,7 +68,6 @@ NewSentences collect_new_sentences(Context& c) {
       const table::Number end = ws.num("NPOZ");
       if (end < 0 || static_cast<std::uint64_t>(end) < previous) {
         ws.go_to(record);
-        ws.select_area(area);
         throw ExportFailure{"в файле NSENT.DIA конец фразы "_1251 + std::to_string(n) + " ("_1251 +
                             std::to_string(end) + ") стоит раньше конца предыдущей ("_1251 +
                             std::to_string(previous) + ")"};
@@ -78,7 +78,6 @@ NewSentences collect_new_sentences(Context& c) {
     }
     ws.go_to(record);
   }
-  ws.select_area(area);
   return s;
 }
 
@@ -148,7 +147,7 @@ void write_archive(Context& c, const std::string& file, const std::string& bytes
 }
 
 void move_export_mark(Context& c, long last) {
-  const int area = c.ws.current_area();
+  table::KeepSelection keep(c.ws);
   OPENF(c, "CONST.DIA");
   // A refused lock leaves KOLSENT1 where it was: the same sentences go out
   // again with the next export, which is better than losing them.
@@ -156,7 +155,6 @@ void move_export_mark(Context& c, long last) {
     c.ws.put("KOLSENT1", table::Number{last});
     c.ws.unlock();
   }
-  c.ws.select_area(area);
 }
 
 }  // namespace

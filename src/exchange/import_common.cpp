@@ -4,6 +4,7 @@
 
 #include "base/knowledge_base.h"
 #include "base/sentence_store.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna::exchange {
@@ -26,7 +27,7 @@ void return_to_conversation(Context& c) {
 }
 
 bool write_import_counters(Context& c, long n) {
-  const int area = c.ws.current_area();
+  table::KeepSelection keep(c.ws);
   OPENF(c, "CONST.DIA");
   const bool locked = RLOCK_WAIT(c);
   if (locked) {
@@ -35,7 +36,6 @@ bool write_import_counters(Context& c, long n) {
     c.ws.put("KM", table::Number{n} + 200);
     c.ws.unlock();
   }
-  c.ws.select_area(area);
   return locked;
 }
 

@@ -3,16 +3,13 @@
 namespace vorna::exchange {
 
 ScratchArea::ScratchArea(table::Workspace& ws, std::string_view file, bool exclusive)
-    : ws_(ws), caller_area_(ws.current_area()), area_(0), caller_exclusive_(ws.exclusive()) {
+    : ws_(ws), caller_(ws, table::KeepSelection::kAndExclusive) {
   ws_.select_free();
   area_ = ws_.current_area();
   ws_.set_exclusive(exclusive);
-  try {
-    ws_.open_table(file);
-  } catch (...) {
-    restore();
-    throw;
-  }
+  // A failed open leaves the area empty; the caller's selection comes back
+  // as the guard goes with this half-made object.
+  ws_.open_table(file);
   open_ = !ws_.alias().empty();
 }
 
@@ -26,12 +23,7 @@ void ScratchArea::close() {
   ws_.close_area();
   area_ = 0;
   open_ = false;
-  restore();
-}
-
-void ScratchArea::restore() {
-  ws_.set_exclusive(caller_exclusive_);
-  ws_.select_area(caller_area_);
+  caller_.restore();
 }
 
 }  // namespace vorna::exchange

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "table/keep_selection.h"
 #include "table/workspace.h"
 
 namespace vorna::exchange {
@@ -23,11 +24,9 @@ class ScratchArea {
   void close();
 
  private:
-  void restore();
   table::Workspace& ws_;
-  int caller_area_;
-  int area_;
-  bool caller_exclusive_;
+  table::KeepSelection caller_;  // area and exclusive setting, put back at close()
+  int area_ = 0;
   bool open_ = false;
 };
 
