@@ -2,7 +2,7 @@
 
 #include "app/goodbye.h"
 #include "app/start_up.h"
-#include "app/turn.h"
+#include "app/turn_cycle.h"
 #include "text/codepage.h"
 
 namespace vorna::app {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "app/turn.h"
+#include "app/turn_cycle.h"
 #include "base/knowledge_base.h"
 #include "text/codepage.h"
 #include "text/wrap.h"

@@ -1,5 +1,6 @@
-// The dialogue engine: one turn of the conversation (OTVETVORNA) and the
-// analysis and learning of one sentence (DIFSENT).
+// The dialogue engine: one turn of the conversation (OTVETVORNA); the
+// analysis and learning of one sentence (DIFSENT) has a header of its own,
+// engine/sentence_analysis.h, included here.
 //
 // A turn, in order: one pseudo-random sentence of the first nine tenths of the
 // base is taken out of play; the user's phrase is analysed and learned with the
@@ -28,6 +29,7 @@
 #include "engine/answer.h"
 #include "engine/greeting.h"
 #include "engine/reference_weighting.h"
+#include "engine/sentence_analysis.h"
 
 namespace vorna {
 
@@ -67,31 +69,5 @@ const std::string& empty_base_answer();  // "VORNA: Я пока ничего н�
 // the ordinary line is returned, so the pane never gets an empty answer.
 // Sets the wait cursor while it works and the arrow cursor after a user turn.
 Answer OTVETVORNA(Context& c, std::string_view PDIAL);
-
-// Analysis and learning of one sentence.
-//   SENTIN: CP866 upper case, trimmed by the caller.
-//   IOTV:   direction mark, "ВХ"_866 (user or imported phrase) or "ВЫХ"_866
-//           (the program's own phrase, never learned).
-// Reads st.IDIAL (the ending step, the short-phrase warning and the masculine
-// first-person rule run in conversation mode only) and st.SENTINMAL, the body
-// stored when the phrase is learned: callers set it (OTVETVORNA does; the
-// imports set it to the phrase as read). Sets st.IDOB and st.POLCHEL; st.IOTV is left
-// as it was (the mark of this analysis is its own).
-// Learning needs 13+ characters in conversation mode, no masculine first
-// person, and st.sent_writable; the body is scrambled when KOD is "ZAKOD".
-// Every stem of the word array then weights the stored sentences (PREF1).
-// `out`, when given, receives the analysis state (word array, LASTSENT).
-// Always true.
-// The base is full (kSentenceCeiling sentences) and a phrase that would be
-// learned is not stored: a.refusal says kBaseFull, and in conversation mode
-// the user is told once a run (base_full_message()).
-const std::string& base_full_message();  // CP1251
-// A phrase holding a word of the stop list (st.stop_list) is not stored:
-// a.refusal says kStopWord, and in conversation mode the user is told at
-// every such phrase (stop_word_message()).
-const std::string& stop_word_message();  // CP1251
-
-bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV,
-             AnalysisState* out = nullptr);
 
 }  // namespace vorna

@@ -10,7 +10,8 @@
 #include "base/knowledge_base.h"
 #include "base/sentence_store.h"
 #include "engine/cue_words.h"
-#include "engine/engine.h"
+#include "engine/reference_weighting.h"
+#include "engine/sentence_analysis.h"
 #include "scramble/scrambler.h"
 #include "text/codepage.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/start_up.h"
-#include "app/turn.h"
+#include "app/turn_cycle.h"
 #include "base/program_state.h"
 #include "base/sentence_store.h"
 #include "table/workspace.h"

@@ -3,7 +3,7 @@
 // notice a repeated answer.
 #include <gtest/gtest.h>
 
-#include "app/turn.h"
+#include "app/turn_cycle.h"
 #include "base/context.h"
 #include "base/program_state.h"
 #include "table/posix_env.h"

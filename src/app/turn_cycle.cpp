@@ -1,4 +1,4 @@
-#include "app/turn.h"
+#include "app/turn_cycle.h"
 
 #include "analysis/spelling.h"
 #include "base/remind.h"

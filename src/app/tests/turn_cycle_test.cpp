@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/turn.h"
+#include "app/turn_cycle.h"
 #include "base/sentence_store.h"
 #include "engine/engine.h"
 #include "app/welcome_texts.h"
