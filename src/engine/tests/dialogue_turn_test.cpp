@@ -186,15 +186,20 @@ TEST_F(TurnTest, EmptyBaseAnswersWithItsOwnLine) {
 
 // Addressing a woman as a man: the runner-up of the search is shown instead,
 // in the form the pane takes as is, and the turn adds no answer line of its own.
+// The runner-up is the sentence the left-to-right scan for the greatest weight
+// took last before the winner: here the phrase weights sentence 5 (ВОРОНА),
+// and sentence 3 (ЛОШАДЬ), given a small weight beforehand, is the last one
+// taken on the way to it (sentence 1 is out of play, 2 is passed by 3).
 TEST_F(TurnTest, GenderVariantShowsTheRunnerUpOnce) {
   learn_numbered(5);
   b.st().POLCHEL = "Ж"_866;
+  b.st().weights.FSENTW(3, 1);
   b.clock().set_seconds_since_midnight(0);
-  const Answer a = OTVETVORNA(b.c(), cp("ТЫ ПРИШЕЛ ПОСМОТРЕТЬ НА СОБАКУ?"));
+  const Answer a = OTVETVORNA(b.c(), cp("ТЫ ПРИШЕЛ ПОСМОТРЕТЬ НА ВОРОНУ?"));
   ASSERT_EQ(a.form, Answer::Form::kWrapped);
-  const long runner_up = (b.st().PIBLMAX - 1) * 4096L + b.st().PIMAX;
-  ASSERT_GE(runner_up, 1);
-  EXPECT_EQ(a.text, text::VIVEKR(" Vorna: " + FSLASH(sentence_for_window(b.c(), runner_up))));
+  EXPECT_EQ((b.st().PIBLMAX - 1) * 4096L + b.st().PIMAX, 3);
+  EXPECT_NE(utf8(a.text).find(" Vorna: ЛОШАДЬ ЖИВЕТ ЗДЕСЬ"), std::string::npos) << utf8(a.text);
+  EXPECT_EQ(utf8(a.text).find("ВОРОНА"), std::string::npos) << utf8(a.text);
   EXPECT_EQ(utf8(a.text).find("VORNA: "), std::string::npos);
   EXPECT_TRUE(text::begins_with(utf8(a.text), "\r\n Vorna: ")) << utf8(a.text);
 

@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/context.h"
 #include "base/remind.h"
@@ -237,17 +241,55 @@ TEST_F(BuiltInStarterBase, EveryIndexIsSoundAndEverySentenceStored) {
   EXPECT_EQ(ws.str("IZANJAT"), " ");
 }
 
+// The words of a UTF-8 line: runs of letters (Latin, or any byte of a
+// multi-byte character), the rest separates them.
+std::vector<std::string> words_of(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char ch : line) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x80 || std::isalpha(b)) {
+      word += ch;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+// `topic` is the start of `word`, or with a closing "=" the whole of it.
+bool is_topic_word(std::string_view word, std::string_view topic) {
+  if (!topic.empty() && topic.back() == '=') return word == topic.substr(0, topic.size() - 1);
+  return word.starts_with(topic);
+}
+
+TEST(TopicWords, AShortStemMatchesOnlyItsWord) {
+  EXPECT_EQ(words_of("VORNA: У НЕЁ КОТ, КОТОРЫЙ СПИТ."),
+            (std::vector<std::string>{"VORNA", "У", "НЕЁ", "КОТ", "КОТОРЫЙ", "СПИТ"}));
+  EXPECT_TRUE(is_topic_word("КОТ", "КОТ="));
+  EXPECT_FALSE(is_topic_word("КОТОРЫЙ", "КОТ="));
+  EXPECT_TRUE(is_topic_word("ПОГОДЕ", "ПОГОД"));
+  EXPECT_FALSE(is_topic_word("НЕПОГОДА", "ПОГОД"));
+}
+
 // A few phrases, each in a new run on its own copy of the base: the answer
 // is a stored sentence on the phrase's topic.
 TEST_F(BuiltInStarterBase, AnswersPhrasesOnTheirTopic) {
   const struct {
     const char* phrase;
-    std::vector<const char*> topic;  // stems of which the answer holds at least one
+    // Words of the topic, of which the answer holds at least one: each is
+    // the start of a word ("ПОГОД" is ПОГОДА, ПОГОДЕ...), or with a closing
+    // "=" the whole word, where a short stem would start unrelated words
+    // ("КОТ" starts КОТОРЫЙ, "РОК" РОКОВОЙ, "СОН" СОНЯ).
+    std::vector<const char*> topic;
   } cases[] = {
-      {"Какую музыку ты любишь слушать?", {"МУЗЫК", "ПЕСН", "МЕЛОД", "СЛУША", "ДЖАЗ", "РОК"}},
-      {"Какая сегодня погода за окном?", {"ПОГОД", "ДОЖД", "СОЛН", "СНЕГ", "ОКН"}},
-      {"У меня дома живет рыжая кошка.", {"КОШК", "КОТ", "ПИТОМ", "ЖИВОТН", "МЯУ"}},
-      {"Какие книги ты читаешь перед сном?", {"КНИГ", "ЧИТА", "ЧТЕН", "РОМАН", "СНОМ", "СОН"}},
+      {"Какую музыку ты любишь слушать?", {"МУЗЫК", "ПЕСН", "МЕЛОД", "СЛУША", "ДЖАЗ", "РОК="}},
+      {"Какая сегодня погода за окном?", {"ПОГОД", "ДОЖД", "СОЛН", "СНЕГ", "ОКН", "ОКОН"}},
+      {"У меня дома живет рыжая кошка.",
+       {"КОШК", "КОШЕК", "КОТ=", "КОТА=", "КОТЫ=", "КОТИК", "КОТЕН", "КОТЯТ", "ПИТОМ", "ЖИВОТН", "МЯУ"}},
+      {"Какие книги ты читаешь перед сном?", {"КНИГ", "КНИЖ", "ЧИТА", "ЧТЕН", "РОМАН", "СНОМ=", "СОН=", "СНА="}},
   };
   for (const auto& k : cases) {
     TempFolder copy;
@@ -265,8 +307,9 @@ TEST_F(BuiltInStarterBase, AnswersPhrasesOnTheirTopic) {
     const std::string shown = text::cp1251_to_utf8(answer.text);
     ASSERT_TRUE(text::begins_with(shown, "VORNA: ")) << shown;
     EXPECT_GT(shown.size(), 20u) << shown;
-    const bool on_topic = std::any_of(k.topic.begin(), k.topic.end(), [&](const char* stem) {
-      return shown.find(stem) != std::string::npos;
+    const std::vector<std::string> said = words_of(shown.substr(7));
+    const bool on_topic = std::any_of(k.topic.begin(), k.topic.end(), [&](std::string_view topic) {
+      return std::any_of(said.begin(), said.end(), [&](const std::string& word) { return is_topic_word(word, topic); });
     });
     EXPECT_TRUE(on_topic) << k.phrase << " -> " << shown;
   }

@@ -166,17 +166,19 @@ TEST(CachedTableShared, AnotherCopysWriteIsSeenOnTheSameRecord) {
   b.open_table("WORDS.DIA");
   const std::vector<std::function<void()>> looks = {[&] { a.go_to(2); }, [&] { a.skip(0); },
                                                     [&] { a.go_to(1), a.skip(1); }};
+  auto five = [](const std::string& w) { return w + std::string(5 - w.size(), ' '); };
+  std::string held = "TWO";
   int n = 0;
   for (const auto& look : looks) {
     a.go_to(2);
-    ASSERT_EQ(a.str("WORD"), a.str("WORD"));  // loaded
+    ASSERT_EQ(a.str("WORD"), five(held)) << "before look " << n + 1;  // read, so a copy is held
     b.go_to(2);
     ASSERT_TRUE(b.rlock());
-    const std::string w = "NEW" + std::to_string(++n);
-    b.put("WORD", w);
+    held = "NEW" + std::to_string(++n);
+    b.put("WORD", held);
     b.unlock();
     look();
-    EXPECT_EQ(a.str("WORD"), w + std::string(5 - w.size(), ' ')) << "look " << n;
+    EXPECT_EQ(a.str("WORD"), five(held)) << "look " << n;
   }
 }
 
