@@ -1,6 +1,9 @@
 // Turn latency of the dialogue engine: a user phrase in, the answer out,
-// learning included, on a base of 60,000 sentences whose reference lists were
-// made by learning every sentence through DIFSENT (as the text import does).
+// learning included, on the starter base (its word tables: endings,
+// prefixes, homonyms, triads, word pairs, and its sentences) grown to about
+// 60,000 sentences by 55,000 learned through DIFSENT (as the text import
+// does). Each made-up word stem comes in several forms, so a stem gathers the
+// sentences of many forms, as in real text.
 //
 // The base is built once into $VORNA_BENCH_CACHE (default: the temporary
 // folder) and copied for every run, so runs start from the same state.
@@ -20,13 +23,13 @@
 
 #include "base/context.h"
 #include "base/knowledge_base.h"
-#include "base/new_base.h"
 #include "base/program_state.h"
 #include "table/posix_env.h"
 #include "table/tests/temp_folder.h"
 #include "table/workspace.h"
 #include "engine/engine.h"
 #include "process_figures.h"
+#include "starter/starter_base.h"
 #include "text/codepage.h"
 #include "ui/quiet_port.h"
 
@@ -35,11 +38,12 @@ namespace {
 
 using text::operator""_866;
 
-constexpr long kSentences = 60000;
+constexpr long kSentences = 55000;  // learned on top of the starter base
 constexpr int kTurns = 200;
 
-// Russian-looking words made of syllables, drawn with a Zipf-like law so that
-// some stems are in thousands of sentences (long REFC chains) and most in few.
+// Russian-looking word stems made of syllables, drawn with a Zipf-like law so
+// that some stems are in thousands of sentences (long REFC chains) and most in
+// few; each use takes one of several case endings.
 class Corpus {
  public:
   explicit Corpus(unsigned seed) : rng_(seed) {
@@ -53,10 +57,11 @@ class Corpus {
         w += consonants[words_rng() % consonants.size()];
         w += vowels[words_rng() % vowels.size()];
       }
-      if (words_rng() % 2) w += consonants[words_rng() % consonants.size()];
+      w += consonants[words_rng() % consonants.size()];
       words_.push_back(w);
     }
     short_words_ = {"И"_866, "В"_866, "НЕ"_866, "НА"_866, "С"_866, "ЧТО"_866};
+    endings_ = {""_866, "А"_866, "У"_866, "Е"_866, "Ы"_866, "ОЙ"_866, "ОМ"_866, "АМИ"_866, "АХ"_866};
     std::vector<double> weights(words_.size());
     for (std::size_t r = 0; r < weights.size(); ++r) weights[r] = 1.0 / (static_cast<double>(r) + 10);
     zipf_ = std::discrete_distribution<std::size_t>(weights.begin(), weights.end());
@@ -67,7 +72,12 @@ class Corpus {
     const int n = 4 + static_cast<int>(rng_() % 5);
     for (int i = 0; i < n; ++i) {
       if (!s.empty()) s += ' ';
-      s += rng_() % 4 == 0 ? short_words_[rng_() % short_words_.size()] : words_[zipf_(rng_)];
+      if (rng_() % 4 == 0) {
+        s += short_words_[rng_() % short_words_.size()];
+      } else {
+        s += words_[zipf_(rng_)];
+        s += endings_[rng_() % endings_.size()];
+      }
     }
     const unsigned end = rng_() % 10;
     s += end < 6 ? "." : end < 9 ? "?" : "!";
@@ -76,7 +86,7 @@ class Corpus {
 
  private:
   std::mt19937 rng_;
-  std::vector<std::string> words_, short_words_;
+  std::vector<std::string> words_, short_words_, endings_;
   std::discrete_distribution<std::size_t> zipf_;
 };
 
@@ -98,13 +108,14 @@ struct Session {
 std::filesystem::path cached_base() {
   const char* dir = std::getenv("VORNA_BENCH_CACHE");
   const std::filesystem::path root = dir ? dir : std::filesystem::temp_directory_path();
-  const std::filesystem::path folder = root / "vorna-bench-engine-60k-v1";
+  const std::filesystem::path folder = root / "vorna-bench-engine-60k-v2";
   if (std::filesystem::exists(folder / "CONST.DIA")) return folder;
 
-  const std::filesystem::path building = root / "vorna-bench-engine-60k-v1.building";
+  const std::filesystem::path building = root / "vorna-bench-engine-60k-v2.building";
   std::filesystem::remove_all(building);
   table::PosixEnv env;
-  create_empty_base(env, building);
+  ui::QuietPort quiet{ui::QuietPort::kYes};
+  write_starter_base(env, building, quiet);
   const auto start = std::chrono::steady_clock::now();
   {
     Session s(building);
@@ -117,7 +128,7 @@ std::filesystem::path cached_base() {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::fprintf(stderr, "built the 60,000-sentence base by learning in %.1f s\n", seconds);
+  std::fprintf(stderr, "built the starter base and learned 55,000 sentences on it in %.1f s\n", seconds);
   std::filesystem::rename(building, folder);
   return folder;
 }
