@@ -2,8 +2,12 @@
 // file, laid over a sound table whose key field K has the width the index
 // header asks for. Every operation must either work or fail with a
 // TableError: no crash, no endless descent, no write outside the file.
+// The reader and the consistency checker must agree: an index the checker
+// finds sound is never refused, and the edits leave it sound.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "table/create_table.h"
@@ -26,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ws.close_all();
   env.put("/f/T.NTX", data, size);
+  const bool sound = t::check_index(env, "/f/T.NTX", "/f/T.DIA").empty();
   ws.set_exclusive((size & 1) != 0);
+  bool refused = false;
   try {
     ws.open_table("T.DIA");
     ws.open_index("T.NTX");
@@ -45,12 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ws.unlock();
     ws.seek("5");
-  } catch (const t::TableError&) {
+  } catch (const t::TableError& e) {
+    refused = true;
+    if (sound) {
+      std::fprintf(stderr, "the checker found the index sound, the reader refused it: %s\n", e.what());
+      std::abort();
+    }
   }
   try {
     ws.close_all();
   } catch (const t::TableError&) {
+    refused = true;
   }
-  (void)t::check_index(env, "/f/T.NTX", "/f/T.DIA");
+  const auto faults = t::check_index(env, "/f/T.NTX", "/f/T.DIA");
+  if (sound && !refused && !faults.empty()) {
+    std::fprintf(stderr, "a sound index edited without an error is no longer sound: %s\n", faults.front().c_str());
+    std::abort();
+  }
   return 0;
 }

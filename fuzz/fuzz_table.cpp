@@ -1,9 +1,13 @@
 // Fuzzes the dBASE III reader: the input is a whole table file. Opening it
 // must either fail with a TableError or give a table every record and field
-// of which can be read, walked and written without a crash.
+// of which can be read, walked and written without a crash. An index built
+// over it without an error is one the consistency checker finds sound.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
+#include "table/index_checker.h"
 #include "table/workspace.h"
 #include "fuzz/memory_env.h"
 
@@ -36,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ws.create_index("T.NTX", fields[0].name);
       ws.seek("A");
       ws.skip(1);
+      ws.close_all();
+      const auto faults = vorna::table::check_index(env, "/f/T.NTX", "/f/T.DIA");
+      if (!faults.empty()) {
+        std::fprintf(stderr, "an index built without an error is not sound: %s\n", faults.front().c_str());
+        std::abort();
+      }
     }
   } catch (const vorna::table::TableError&) {
   }
