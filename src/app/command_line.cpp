@@ -1,16 +1,27 @@
 #include "app/command_line.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace vorna::app {
 
 namespace {
 
 ParsedCommandLine fail(std::string error) { return {std::nullopt, std::move(error)}; }
 
+// The ending and the noun of "после --X нужн...".
+std::string what_follows(const std::string& option) {
+  if (option == "--since") return "ен номер фразы";
+  if (option == "--export-text") return "о имя файла";
+  return "а папка";
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine line;
-  bool new_base = false, help = false, version = false;
+  bool new_base = false, help = false, version = false, list = false, export_text = false;
+  std::optional<long> since;
   std::optional<CommandLine::Action> maintenance;  // --check or --repair
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -19,14 +30,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       value = arg.substr(eq + 1);
       arg.resize(eq);
     }
-    const bool takes_value = arg == "--base" || arg == "--new-base";
+    const bool takes_value = arg == "--base" || arg == "--new-base" || arg == "--since" || arg == "--export-text";
     const bool optional_value = arg == "--check" || arg == "--repair";
     if (!takes_value && !optional_value && value) return fail("параметр " + arg + " не принимает значения");
     if (takes_value && !value) {
-      if (i + 1 >= args.size()) return fail("после " + arg + " нужна папка");
+      if (i + 1 >= args.size()) return fail("после " + arg + " нужн" + what_follows(arg));
       value = args[++i];
     }
-    if (takes_value && value->empty()) return fail("после " + arg + " нужна папка");
+    if (takes_value && value->empty()) return fail("после " + arg + " нужн" + what_follows(arg));
 
     if (arg == "--check" || arg == "--repair") {
       if (maintenance) return fail("можно указать только одно из --check и --repair");
@@ -40,7 +51,25 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       continue;
     }
 
-    if (arg == "--console") line.console = true;
+    if (arg == "--list") {
+      if (list) return fail("--list указан дважды");
+      list = true;
+    } else if (arg == "--since") {
+      if (since) return fail("--since указан дважды");
+      std::size_t used = 0;
+      long n = 0;
+      try {
+        n = std::stol(*value, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != value->size() || n < 1) return fail("после --since нужен номер фразы (целое число от 1), а не «" + *value + "»");
+      since = n;
+    } else if (arg == "--export-text") {
+      if (export_text) return fail("--export-text указан дважды");
+      export_text = true;
+      line.export_file = *value;
+    } else if (arg == "--console") line.console = true;
     else if (arg == "--help" || arg == "-h") help = true;
     else if (arg == "--version") version = true;
     else if (arg == "--base") {
@@ -54,8 +83,17 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       return fail("неизвестный параметр " + arg);
     }
   }
+  if (since && !list) return fail("--since указывается только с --list");
   if (help) line.action = CommandLine::Action::kHelp;
   else if (version) line.action = CommandLine::Action::kVersion;
+  else if (list || export_text) {
+    if (list && export_text) return fail("можно указать только одно из --list и --export-text");
+    if (new_base || line.console || maintenance)
+      return fail(std::string(list ? "--list" : "--export-text") +
+                  " нельзя сочетать с --new-base, --console, --check и --repair");
+    line.action = list ? CommandLine::Action::kList : CommandLine::Action::kExportText;
+    line.since = since.value_or(1);
+  }
   else if (maintenance) {
     if (new_base || line.console) return fail(std::string(*maintenance == CommandLine::Action::kCheck ? "--check" : "--repair") +
                                               " нельзя сочетать с --new-base и --console");
@@ -72,6 +110,8 @@ std::string usage_text() {
   return "Запуск: vorna [--console] [--base ПАПКА]\n"
          "        vorna --new-base ПАПКА\n"
          "        vorna --check [ПАПКА] | --repair [ПАПКА]\n"
+         "        vorna --list [--since N] [--base ПАПКА]\n"
+         "        vorna --export-text ФАЙЛ [--base ПАПКА]\n"
          "        vorna --help | --version\n"
          "\n"
          "VORNA ведёт диалог с человеком на русском языке по базе знаний.\n"
@@ -83,6 +123,13 @@ std::string usage_text() {
          "  --check [ПАПКА]   проверить базу знаний, ничего не меняя (код 0: исправна)\n"
          "  --repair [ПАПКА]  исправить базу: сначала её копия в ZIP в папке базы, затем\n"
          "                    исправления и отчёт о них; базу не должна держать другая копия\n"
+         "  --list            напечатать фразы базы в UTF-8, по одной на строке, с номерами;\n"
+         "                    у забытых вместо текста стоит [забыта]\n"
+         "  --since N         с --list: начать с фразы номер N\n"
+         "  --export-text ФАЙЛ\n"
+         "                    записать незабытые фразы базы в новый ФАЙЛ (UTF-8, по\n"
+         "                    одной на строке), который читает импорт текста;\n"
+         "                    существующий файл не перезаписывается\n"
          "  --help            показать эту справку\n"
          "  --version         показать версию\n"
          "\n"
@@ -91,7 +138,9 @@ std::string usage_text() {
          "куда первый запуск записывает начальную базу.\n"
          "\n"
          "В терминале строка, начинающаяся с «:», это команда; :help (или :помощь)\n"
-         "перечисляет их. Конец ввода (Ctrl+D) или :quit — прощание и выход.\n";
+         "перечисляет их: среди них :forget (забыть последнюю фразу, которой вы\n"
+         "научили VORNA) и :forget-answer (забыть её последний ответ). Конец ввода\n"
+         "(Ctrl+D) или :quit — прощание и выход.\n";
 }
 
 }  // namespace vorna::app

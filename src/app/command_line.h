@@ -9,7 +9,7 @@
 namespace vorna::app {
 
 struct CommandLine {
-  enum class Action { kConverse, kNewBase, kHelp, kVersion, kCheck, kRepair };
+  enum class Action { kConverse, kNewBase, kHelp, kVersion, kCheck, kRepair, kList, kExportText };
   Action action = Action::kConverse;
   bool console = false;                        // --console
   std::optional<std::filesystem::path> base;   // --base DIR
@@ -17,6 +17,8 @@ struct CommandLine {
   // --check [DIR] / --repair [DIR]: DIR given there (else --base, else the
   // folder a conversation would use).
   std::optional<std::filesystem::path> check_folder;
+  long since = 1;                    // --list --since N: from sentence N on
+  std::filesystem::path export_file;  // --export-text FILE
 };
 
 struct ParsedCommandLine {

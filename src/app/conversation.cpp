@@ -1,5 +1,6 @@
 #include "app/conversation.h"
 
+#include "app/forgetting.h"
 #include "app/goodbye.h"
 #include "app/start_up.h"
 #include "app/turn_cycle.h"
@@ -69,6 +70,8 @@ void Conversation::menu(ui::MenuCommand command) {
       case ui::MenuCommand::kImportBase: run_exchange(options_.exchange.import_base); break;
       case ui::MenuCommand::kImportText: run_exchange(options_.exchange.import_text); break;
       case ui::MenuCommand::kExportBase: run_exchange(options_.exchange.export_base); break;
+      case ui::MenuCommand::kForget: forget_taught(c_); break;
+      case ui::MenuCommand::kForgetAnswer: forget_answer(c_); break;
       case ui::MenuCommand::kPurpose: c_.ui.plain(about_.ONAZN); break;
       case ui::MenuCommand::kAuthor: c_.ui.plain(about_.OPROG); break;
       case ui::MenuCommand::kThanks: c_.ui.plain(about_.BLAG); break;

@@ -16,6 +16,7 @@
 #include "app/exchange_wiring.h"
 #include "app/repair.h"
 #include "app/run_conversation.h"
+#include "app/sentence_listing.h"
 #include "base/base_check.h"
 #include "base/program_state.h"
 #include "table/posix_env.h"
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kNewBase:
     case CommandLine::Action::kCheck:
     case CommandLine::Action::kRepair:
+    case CommandLine::Action::kList:
+    case CommandLine::Action::kExportText:
     case CommandLine::Action::kConverse: break;
   }
 
@@ -122,6 +125,16 @@ int main(int argc, char** argv) {
   }
   if (line.action == CommandLine::Action::kCheck || line.action == CommandLine::Action::kRepair)
     return check_or_repair(env, line.action, line.check_folder.value_or(choice.base->folder));
+  if (line.action == CommandLine::Action::kList || line.action == CommandLine::Action::kExportText) {
+    // Only a conversation writes the starter base; these read what is there.
+    if (choice.base->write_starter) {
+      std::cerr << "vorna: в " << choice.base->folder.string() << " ещё нет базы знаний (нет CONST.DIA)\n";
+      return 1;
+    }
+    if (line.action == CommandLine::Action::kList)
+      return vorna::app::list_sentences(env, choice.base->folder, line.since, std::cout, std::cerr);
+    return vorna::app::export_text(env, choice.base->folder, line.export_file, std::cout, std::cerr);
+  }
 
   // The line editor outlives the front end that reads from it.
   std::unique_ptr<vorna::ui::LineReader> line_editor;

@@ -6,6 +6,7 @@
 #include "base/remind.h"
 #include "base/schema.h"
 #include "base/staging_folders.h"
+#include "base/stored_sentences.h"
 #include "table/index_checker.h"
 #include "table/ntx_index.h"
 #include "table/workspace.h"
@@ -114,6 +115,16 @@ CheckReport check_base(table::Env& env, const fs::path& folder) {
     }
   }
   check_indexes(env, folder, out);
+  // Forgotten sentences keep their numbers, so the ceiling above counts them;
+  // they are no longer among what the base knows.
+  try {
+    const StoredCounts counts = for_each_stored_sentence(env, folder, 1, [](const StoredSentence&) {});
+    if (counts.forgotten > 0)
+      report.notes.push_back("из них забытых: "_1251 + n(counts.forgotten) + ", знает фраз: "_1251 +
+                             n(counts.stored - counts.forgotten));
+  } catch (const std::exception&) {
+    // A store that cannot be read is among the findings already.
+  }
   for (const fs::path& p : stale_staging_folders(env, folder))
     out.push_back({p.filename().string(), "брошенная папка незаконченного создания базы (vorna --new-base)"_1251});
   return report;

@@ -55,6 +55,11 @@ struct ProgramState {
   // given up); told once a run.
   bool told_unlinked_refc = false;
   bool told_base_full = false;  // the conversation has said the base is full
+  // The sentences the person taught in this run, oldest first: forgetting
+  // takes back the last one still remembered.
+  std::vector<long> taught;
+  // The sentence VORNA last answered with (0: none, or already forgotten).
+  long last_answer = 0;
   // Stems never learned and never said: the built-in list, and the user's
   // STOPLIST.TXT once start-up has read it.
   text::StopList stop_list = text::StopList::built_in();

@@ -104,6 +104,88 @@ std::optional<long> store_sentence(Context& c, std::string_view body, bool scram
   return result;
 }
 
+bool forgotten_body(bool deletion_flag, std::string_view body) {
+  return deletion_flag && body.find_first_not_of(' ') == std::string_view::npos;
+}
+
+namespace {
+
+// Where the body of sentence `number` starts, the end offset of the one
+// before (0 for the first). NSENT is current; it is left on `number`.
+long long body_start(table::Workspace& ws, long number) {
+  long long start = 0;
+  if (number > 1) {
+    ws.go_to(number - 1);
+    start = ws.num("NPOZ");
+  }
+  ws.go_to(number);
+  return start;
+}
+
+// Whether sentence `number` is forgotten (NSENT current and positioned on it).
+bool read_forgotten(Context& c, long number) {
+  table::Workspace& ws = c.ws;
+  const bool flag = ws.deleted();
+  const long long end = ws.num("NPOZ");
+  const long long start = body_start(ws, number);
+  if (end <= start) return forgotten_body(flag, {});
+  const long long size = ws.raw_seek(c.st.IFSENT, 0, 2);
+  if (start >= size) return forgotten_body(flag, {});
+  ws.raw_seek(c.st.IFSENT, start, 0);
+  return forgotten_body(flag, ws.raw_read(c.st.IFSENT, static_cast<std::size_t>(std::min(end, size) - start)));
+}
+
+}  // namespace
+
+bool is_forgotten(Context& c, long number) {
+  const int caller_area = c.ws.current_area();
+  c.ws.select("NSENT");
+  bool result = false;
+  if (number >= 1 && number <= static_cast<long>(c.ws.reccount()) && c.st.IFSENT >= 0) {
+    const std::uint32_t record = c.ws.recno();
+    c.ws.go_to(number);
+    result = read_forgotten(c, number);
+    c.ws.go_to(record);
+  }
+  c.ws.select_area(caller_area);
+  return result;
+}
+
+ForgetResult forget_sentence(Context& c, long number) {
+  const int caller_area = c.ws.current_area();
+  table::Workspace& ws = c.ws;
+  ws.select("NSENT");
+  ws.set_order(0);
+  const auto done = [&](ForgetResult r) {
+    ws.select_area(caller_area);
+    return r;
+  };
+  if (number < 1 || number > static_cast<long>(ws.reccount()) || c.st.IFSENT < 0)
+    return done(ForgetResult::kNoSuchSentence);
+  if (!c.st.sent_writable) return done(ForgetResult::kNotWritable);
+  ws.go_to(number);
+  if (!RLOCK_WAIT(c)) return done(ForgetResult::kLockRefused);
+  // Read again under the lock: another copy may have forgotten it meanwhile.
+  ws.go_to(number);
+  if (read_forgotten(c, number)) {
+    ws.unlock();
+    return done(ForgetResult::kAlreadyForgotten);
+  }
+  const long long end = ws.num("NPOZ");
+  const long long start = body_start(ws, number);
+  if (end > start) {
+    ws.raw_seek(c.st.IFSENT, start, 0);
+    if (!ws.raw_write(c.st.IFSENT, std::string(static_cast<std::size_t>(end - start), ' '))) {
+      ws.unlock();
+      return done(ForgetResult::kNotWritable);
+    }
+  }
+  ws.set_deleted(true);
+  ws.go_to(number);  // the flag reaches the file now, before the lock goes
+  ws.unlock();
+  return done(ForgetResult::kForgotten);
+}
+
 std::string STRNSENT(long PNSENT) {
   const unsigned long n = static_cast<unsigned long>(PNSENT);
   std::string packed(2, '\0');

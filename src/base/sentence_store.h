@@ -52,6 +52,33 @@ std::string WSENT(Context& c, std::string_view PSENT, long NFR, int IFS);
 // cleared and nothing is returned.
 std::optional<long> store_sentence(Context& c, std::string_view body, bool scrambled);
 
+// Forgetting. A forgotten sentence is one whose body in SENT holds nothing but
+// blanks and whose record carries the deletion flag. The flag alone cannot
+// say it: on a base stored scrambled it marks every body as scrambled. A
+// blank body can say it, since no learned sentence is without a letter and
+// scrambling never turns a letter into a blank; a body lost and given zero
+// length by the repair reads as forgotten too. The record keeps its number
+// and its end offset, so later bodies stay where they are and the references
+// that name it stay sound (a weight they give it is never acted on).
+bool forgotten_body(bool deletion_flag, std::string_view body);
+// Whether sentence `number` of NSENT + SENT is forgotten, read from the file
+// now (another copy's forgetting is seen at once). Restores the caller's
+// current area and NSENT's record.
+bool is_forgotten(Context& c, long number);
+
+enum class ForgetResult {
+  kForgotten,
+  kAlreadyForgotten,  // by this copy or another one before
+  kLockRefused,       // the user gave up waiting for the record lock
+  kNotWritable,       // SENT cannot be written: nothing changed
+  kNoSuchSentence,
+};
+// Forgets sentence `number` under its NSENT record lock (RLOCK_WAIT): its body
+// is blanked in SENT first and the deletion flag set after, so a copy stopped
+// between the two leaves a blank body, which is never said either. Restores
+// the caller's current area; NSENT is left unlocked.
+ForgetResult forget_sentence(Context& c, long number);
+
 std::string STRNSENT(long PNSENT);
 long NUMNSENT(std::string_view SYM);
 // Whether a sentence or REFC record number survives packing: 8224 packs to the

@@ -106,11 +106,14 @@ std::string sentence_for_window(Context& c, long number) {
   ws.go_to(number);
   const bool scrambled = ws.deleted();
   const std::string body = RSENT(c, number, c.st.IFSENT);
+  if (forgotten_body(scrambled, body)) return {};
   return scrambled ? scramble::KODER(body, scramble::Direction::DEKOD) : text::cp866_to_cp1251(body);
 }
 
 bool sayable(Context& c, long number) {
-  return !c.st.stop_list.holds(text::cp1251_to_cp866(sentence_for_window(c, number)));
+  const std::string words = sentence_for_window(c, number);
+  if (text::trim(words).empty()) return false;
+  return !c.st.stop_list.holds(text::cp1251_to_cp866(words));
 }
 
 std::string OTVET(Context& c) {
@@ -121,6 +124,7 @@ std::string OTVET(Context& c) {
   // then nothing is said (".").
   const bool say = sayable(c, NSENTP);
   if (say) count_use(c, NSENTP);
+  st.last_answer = say ? NSENTP : 0;
   std::string POTV(say ? text::trim(FSLASH(sentence_for_window(c, NSENTP))) : std::string_view());
   if (!ends_a_sentence(POTV)) POTV += '.';
   return POTV;

@@ -15,10 +15,13 @@ std::string FSLASH(std::string_view PSENT);
 
 // Body of sentence `number` in the window code page (CP1251): unscrambled when
 // its NSENT record is flagged, converted from CP866 otherwise. Empty when the
-// number is outside NSENT. Leaves NSENT current on that record.
+// number is outside NSENT or the sentence is forgotten. Leaves NSENT current
+// on that record.
 std::string sentence_for_window(Context& c, long number);
 
-// Whether sentence `number` may be said: it holds no word of the stop list.
+// Whether sentence `number` may be said: it is not forgotten, has something
+// to say and holds no word of the stop list. Read from the base each time, so
+// a sentence another copy has just forgotten is never said.
 bool sayable(Context& c, long number);
 
 // Chooses the sentence of greatest weight (FSENTMAX; on none in range, a
@@ -27,7 +30,8 @@ bool sayable(Context& c, long number);
 // upper-casing and folding blanks and final punctuation, and any that is not
 // sayable (taken out of play for the run); takes it out of play,
 // raises its KOLISP under a record lock while it is below 9 (a refused lock
-// leaves the count), and returns FSLASH of its body, trimmed, with "." added
+// leaves the count), records its number in st.last_answer (0 when nothing
+// could be said), and returns FSLASH of its body, trimmed, with "." added
 // unless it ends in ".", "!" or "?" (an empty body gives "."). CP1251.
 // REQUIRES: st.LASTNAC > 0 (OTVETVORNA answers an empty base itself).
 std::string OTVET(Context& c);

@@ -42,7 +42,8 @@ Answer opening_answer(Context& c, long NSLU) {
   long first = NSLU;
   for (long n = 0; n < c.st.LASTNAC && !sayable(c, first); ++n) first = first % c.st.LASTNAC + 1;
   c.st.weights.FSENTW(first, WeightTable::kExcluded);
-  std::string SENTFIRST(sayable(c, first) ? text::trim(sentence_for_window(c, first)) : std::string_view());
+  c.st.last_answer = sayable(c, first) ? first : 0;
+  std::string SENTFIRST(c.st.last_answer != 0 ? text::trim(sentence_for_window(c, first)) : std::string_view());
   if (!ends_a_sentence(SENTFIRST)) SENTFIRST += '.';
   const std::string outgoing = text::cp1251_to_cp866(SENTFIRST);
   DIFSENT(c, text::trim(outgoing), cue_words().vyx);
@@ -87,6 +88,7 @@ Answer OTVETVORNA(Context& c, std::string_view PDIAL) {
     if (addresses_other_gender(st, POLFRAZ(c, st.SENTIN))) {
       answer.text = VAROTV(c);
       answer.form = Answer::Form::kWrapped;
+      if (!answer.text.empty()) st.last_answer = (static_cast<long>(st.PIBLMAX) - 1) * WeightTable::kBlock + st.PIMAX;
     }
     if (answer.text.empty()) answer = {"VORNA: " + text::CONVRB(OTV), Answer::Form::kLine};
     const std::string outgoing = text::cp1251_to_cp866(OTV);

@@ -211,7 +211,10 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
     a.refusal = AnalysisState::Refusal::kBaseFull;
     if (conversation) tell_base_full(c);
   }
-  if (st.IDOB) a.LASTSENT = store_phrase(c);
+  if (st.IDOB) {
+    a.LASTSENT = store_phrase(c);
+    if (conversation && a.LASTSENT > 0) st.taught.push_back(a.LASTSENT);
+  }
 
   for (int I = 0; I < a.IMASL; ++I) {
     a.IVES = a.MVES[I];

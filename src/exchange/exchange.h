@@ -40,7 +40,8 @@ struct ExchangeSettings {
 
 // Export: the sentences after CONST's KOLSENT1 go into the archive
 // SENDME.ZIP (or SENDME01.ZIP ... SENDME99.ZIP, the first free name), which
-// holds exactly SENTNEW and NSENTNEW.DIA. KOLSENT1 moves only once the archive
+// holds exactly SENTNEW and NSENTNEW.DIA; forgotten sentences are left out
+// (when every new one is forgotten there is nothing to export). KOLSENT1 moves only once the archive
 // is written and closed. A finished export leaves the base open (Finished).
 ExchangeOutcome PZIP(Context& c, const ExchangeSettings& settings = {});
 

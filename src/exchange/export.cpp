@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/knowledge_base.h"
+#include "base/sentence_store.h"
 #include "exchange/exchange.h"
 #include "exchange/export_names.h"
 #include "exchange/import_common.h"
@@ -100,6 +101,27 @@ std::string read_new_bodies(Context& c, const NewSentences& s) {
   }
 }
 
+// The new sentences less the forgotten ones, whose blank bodies would only
+// teach the other copy nothing: their bytes are left out and the end offsets
+// of those after them counted from the bodies kept. `bodies` holds the new
+// bodies from s.start on and becomes the kept ones.
+NewSentences drop_forgotten(const NewSentences& s, std::string& bodies) {
+  NewSentences kept;
+  kept.first = s.first;
+  std::string kept_bodies;
+  std::uint64_t begin = s.start;
+  for (std::size_t i = 0; i < s.ends.size(); ++i) {
+    const std::string_view body(bodies.data() + (begin - s.start), static_cast<std::size_t>(s.ends[i] - begin));
+    begin = s.ends[i];
+    if (forgotten_body(s.scrambled[i], body)) continue;
+    kept_bodies += body;
+    kept.ends.push_back(kept_bodies.size());
+    kept.scrambled.push_back(s.scrambled[i]);
+  }
+  bodies = std::move(kept_bodies);
+  return kept;
+}
+
 // NSENTNEW.DIA: a copy of NSENT.DIA emptied and refilled with one record per
 // new sentence, NPOZ counted from the first new body, the scrambled flag
 // carried over. Returns the finished file's bytes; the file stays on disk
@@ -180,13 +202,19 @@ ExchangeOutcome PZIP(Context& c, const ExchangeSettings& settings) {
       return ExchangeOutcome::Returned;
     }
     c.ui.cursor_wait();
-    const std::string bodies = read_new_bodies(c, fresh);
+    std::string bodies = read_new_bodies(c, fresh);
+    const NewSentences kept = drop_forgotten(fresh, bodies);
+    if (kept.ends.empty()) {
+      c.ui.cursor_arrow();
+      c.ui.info(kNothing);
+      return ExchangeOutcome::Returned;
+    }
     c.ws.erase("NSENTNEW.DIA");
     c.ws.erase("SENTNEW");
     pair_cleared = true;
     std::string zip;
     {
-      const std::string index = write_new_index(c, fresh);
+      const std::string index = write_new_index(c, kept);
       try {
         zip = exchange::build_zip({{"SENTNEW", bodies}, {"NSENTNEW.DIA", index}});
       } catch (const exchange::ArchiveError& e) {

@@ -29,6 +29,8 @@ enum class MenuCommand {
   kPurpose,     // "Назначение"
   kAuthor,      // "Автор"
   kThanks,      // "Благодарность"
+  kForget,        // "Забыть мою последнюю фразу" (menu "Режимы")
+  kForgetAnswer,  // "Забыть последний ответ VORNA" (menu "Режимы")
 };
 
 // The conversation's side of the event loop. Every call runs to its end on the

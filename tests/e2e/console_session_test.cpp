@@ -207,4 +207,64 @@ TEST(ConsoleSession, ExchangeCommandsMoveSentencesBetweenTwoBases) {
   EXPECT_TRUE(contains(merged.out, "[i] ИМПОРТ БАЗ ЗАКОНЧЕН УСПЕШНО!\n"));
 }
 
+// Forgetting in the terminal, then the base seen from the command line: the
+// listing marks what was forgotten, the text export leaves it out.
+TEST(ConsoleSession, ForgettingListingAndExportingAsText) {
+  TempFolder dir;
+  ASSERT_EQ(run_vorna(dir.path(), "", "--new-base base", "").status, 0);
+  const Outcome before = run_vorna(dir.path(), "", "--list --base base", "");
+  ASSERT_EQ(before.status, 0) << before.err;
+  long starter = 0;
+  for (char ch : before.out) starter += ch == '\n';
+  ASSERT_GT(starter, 1000);
+  EXPECT_TRUE(contains(before.err, "из них забытых: 0")) << before.err;
+
+  // VORNA's answer to the first phrase is never that phrase (she does not
+  // hand a phrase back), so the two forgotten sentences are told apart.
+  const std::string input = ":help\n" + kPhrases[0] + "\nда\n" +
+                            ":forget-answer\nда\n"  // her answer to it
+                            ":forget-answer\n"       // nothing left to take back
+                            + kPhrases[1] + "\nда\n" +
+                            ":forget\nда\n"         // the second phrase
+                            ":forget extra\n";       // refused: no argument
+  const Outcome talk = run_vorna(dir.path(), "", "--console --base base", input);
+  ASSERT_EQ(talk.status, 0) << talk.err;
+  EXPECT_TRUE(contains(talk.out, "  :forget  ")) << talk.out;
+  EXPECT_TRUE(contains(talk.out, "  :forget-answer")) << talk.out;
+  EXPECT_TRUE(contains(talk.out, "Забыть последнюю фразу, которой вы научили VORNA: "
+                                 "«Я ОЧЕНЬ ЛЮБЛЮ ЧИТАТЬ КНИГИ ПРО БУЗЯВОК И ЗВEЗДЫ.»? [да/нет] "))
+      << talk.out;
+  EXPECT_TRUE(contains(talk.out, "[i] VORNA забыла фразу «Я ОЧЕНЬ ЛЮБЛЮ")) << talk.out;
+  EXPECT_TRUE(contains(talk.out, "Забыть последний ответ VORNA, чтобы она больше так не отвечала: «"));
+  EXPECT_TRUE(contains(talk.out, "[i] Забывать нечего")) << talk.out;
+  EXPECT_TRUE(contains(talk.out, "[i] команда :forget пишется без продолжения")) << talk.out;
+
+  const Outcome list = run_vorna(dir.path(), "", "--list --base base", "");
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_TRUE(contains(list.out, std::to_string(starter + 1) + "\tЗДРАВСТВУЙ, ВОРНА! МЕНЯ ЗОВУТ КРАКОЗЯБРИК.\n"))
+      << list.out.substr(list.out.size() > 300 ? list.out.size() - 300 : 0);
+  EXPECT_TRUE(contains(list.out, std::to_string(starter + 2) + "\t[забыта]\n"));
+  EXPECT_TRUE(contains(list.err, "из них забытых: 2")) << list.err;
+  const Outcome since = run_vorna(dir.path(), "", "--list --since " + std::to_string(starter + 1) + " --base base", "");
+  ASSERT_EQ(since.status, 0) << since.err;
+  EXPECT_EQ(since.out, std::to_string(starter + 1) + "\tЗДРАВСТВУЙ, ВОРНА! МЕНЯ ЗОВУТ КРАКОЗЯБРИК.\n" +
+                           std::to_string(starter + 2) + "\t[забыта]\n");
+
+  const Outcome exported = run_vorna(dir.path(), "", "--export-text phrases.txt --base base", "");
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_TRUE(contains(exported.out, "phrases.txt записано фраз: " + std::to_string(starter) +
+                                         "; забытые (2) пропущены"))
+      << exported.out;
+  const std::string text = read_file(dir.path() / "phrases.txt");
+  EXPECT_TRUE(contains(text, "\nЗДРАВСТВУЙ, ВОРНА! МЕНЯ ЗОВУТ КРАКОЗЯБРИК.\n"));
+  EXPECT_FALSE(contains(text, "БУЗЯВОК"));
+  const Outcome again = run_vorna(dir.path(), "", "--export-text phrases.txt --base base", "");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_TRUE(contains(again.err, "phrases.txt: файл уже есть")) << again.err;
+  EXPECT_EQ(read_file(dir.path() / "phrases.txt"), text);
+  const Outcome nobase = run_vorna(dir.path(), "", "--list --base nowhere", "");
+  EXPECT_EQ(nobase.status, 1);
+  EXPECT_TRUE(contains(nobase.err, "nowhere")) << nobase.err;
+}
+
 }  // namespace

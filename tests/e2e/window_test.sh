@@ -4,8 +4,9 @@
 # from the transcript pane, see an 80-character answer line whole, export
 # with F11, import a text file and the export's archive chosen elsewhere
 # (the conversation starting again after each), click in the pane and go on
-# typing, close the window as a window manager would, see the goodbye, and
-# keep screenshots.
+# typing, forget the last phrase taught and the last answer from the menu,
+# close the window as a window manager would, see the goodbye, find the two
+# sentences marked forgotten by `vorna --list`, and keep screenshots.
 #
 #   window_test.sh VORNA X11_WINDOW_TOOL ARTEFACT_DIR
 #
@@ -195,6 +196,31 @@ answer=$(grep '^VORNA: ' "$work/transcript.txt" | tail -n1)
 echo "after:  $answer"
 import -window root "$artefacts/window-after-imports.png"
 
+# Forgetting from the "Режимы" menu (items 4 and 5): each asks a yes/no
+# question showing the sentence (Return picks its default, Yes), then says
+# what was forgotten in a box of its own. The base is looked at once the
+# program has ended (it holds its tables for itself while it runs).
+box_id() { "$tool" list | awk -v main="$window" '$1 != main && $4 != "vorna" { print $1; exit }'; }
+box_open() { test -n "$(box_id)"; }
+other_box_than() { local b; b=$(box_id); test -n "$b" && test "$b" != "$1"; }
+no_box() { ! box_open; }
+forget_with_menu() {  # $1: the item, $2: the name of the screenshots
+  menu_item "$1"
+  wait_for 10 box_open || fail "no question after the menu item $1"
+  local question
+  question=$(box_id)
+  import -window root "$artefacts/window-$2-question.png"
+  xdotool key Return
+  wait_for 10 other_box_than "$question" || fail "no box telling what the menu item $1 forgot"
+  import -window root "$artefacts/window-$2-done.png"
+  xdotool key Return
+  wait_for 10 no_box || fail "the box after the menu item $1 stayed open"
+}
+forget_with_menu 4 forget-phrase
+forget_with_menu 5 forget-answer
+say "Скажи ещё что-нибудь после того, как ты кое-что забыла." || fail "no answer after forgetting"
+answer=$(grep '^VORNA: ' "$work/transcript.txt" | tail -n1)
+
 # Close the window as the title-bar button or Alt+F4 would.
 "$tool" close "$window" || fail "could not send the close request"
 wait_for 20 pane_has "Моя страничка в INTERNET: " || fail "no goodbye in the pane"
@@ -220,4 +246,12 @@ vorna_pid=""
 cp "$work/transcript.txt" "$artefacts/transcript.txt"
 cp "$work/vorna.log" "$artefacts/vorna.log"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+# The last phrase taught before the menu items (the base's last sentence but
+# the one said after them) and the answer to it are forgotten; nothing else.
+"$vorna" --list --base "$work/base" >"$work/list.txt" 2>"$work/list.err" || fail "vorna --list: $(cat "$work/list.err")"
+forgotten=$(grep -c $'\t\[забыта\]$' "$work/list.txt")
+[ "$forgotten" -eq 2 ] || fail "$forgotten sentences forgotten, not 2"
+tail -n 2 "$work/list.txt" | head -n 1 | grep -q $'\t\[забыта\]$' || fail "the phrase taught last is not forgotten: $(tail -n 2 "$work/list.txt")"
+echo "forgotten: $(grep $'\t\[забыта\]$' "$work/list.txt" | tr '\n' ' ')"
 echo "PASS: screenshots in $artefacts"

@@ -32,6 +32,18 @@ TEST(CommandLine, OptionsAndErrors) {
       {{"--new-base", "/n", "--base", "/b"}, false, Action::kConverse, false, ""},
       {{"--bogus"}, false, Action::kConverse, false, ""},
       {{"phrase"}, false, Action::kConverse, false, ""},
+      {{"--list"}, true, Action::kList, false, ""},
+      {{"--list", "--since", "12", "--base", "/b"}, true, Action::kList, false, "/b"},
+      {{"--since=3", "--list"}, true, Action::kList, false, ""},
+      {{"--export-text", "f.txt", "--base=/b"}, true, Action::kExportText, false, "/b"},
+      {{"--list", "--since"}, false, Action::kConverse, false, ""},
+      {{"--list", "--since", "0"}, false, Action::kConverse, false, ""},
+      {{"--list", "--since", "12x"}, false, Action::kConverse, false, ""},
+      {{"--since", "3"}, false, Action::kConverse, false, ""},
+      {{"--export-text"}, false, Action::kConverse, false, ""},
+      {{"--list", "--export-text", "f"}, false, Action::kConverse, false, ""},
+      {{"--list", "--console"}, false, Action::kConverse, false, ""},
+      {{"--export-text", "f", "--check"}, false, Action::kConverse, false, ""},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_command_line(c.args);
@@ -47,6 +59,9 @@ TEST(CommandLine, OptionsAndErrors) {
     EXPECT_EQ(parsed.line->base ? parsed.line->base->string() : "", c.base) << shown;
   }
   EXPECT_EQ(parse_command_line({"--new-base", "/n"}).line->new_base, "/n");
+  EXPECT_EQ(parse_command_line({"--list", "--since", "12"}).line->since, 12);
+  EXPECT_EQ(parse_command_line({"--list"}).line->since, 1);
+  EXPECT_EQ(parse_command_line({"--export-text", "f.txt"}).line->export_file, "f.txt");
 }
 
 TEST(BaseFolder, RuleOfChoice) {

@@ -1,6 +1,7 @@
 // Answer choice and the turn: OTVET, FSLASH, VAROTV and OTVETVORNA.
 #include <gtest/gtest.h>
 
+#include "base/sentence_store.h"
 #include "table/posix_env.h"
 #include "engine/engine.h"
 #include "engine/tests/engine_fixture.h"
@@ -103,6 +104,26 @@ TEST_F(AnswerTest, RunnerUpIsShownWithoutBeingUsed) {
   EXPECT_EQ(b.KOLISP(1), 0);
 }
 
+// A forgotten sentence keeps its weight and its references, but is never said:
+// not as the answer, not as the runner-up, not by the clock's pick.
+TEST_F(AnswerTest, AForgottenSentenceIsNeverSaid) {
+  ASSERT_EQ(forget_sentence(b.c(), 1), ForgetResult::kForgotten);
+  b.st().weights.FSENTW(1, 50);
+  EXPECT_EQ(utf8(OTVET(b.c())), "ДОБРЫЙ ДЕНЬ.");
+  EXPECT_EQ(b.st().last_answer, 4);
+  EXPECT_EQ(b.KOLISP(1), 0);
+  b.st().PIBLMAX = 1;
+  b.st().PIMAX = 1;
+  EXPECT_EQ(VAROTV(b.c()), "");
+  EXPECT_FALSE(sayable(b.c(), 1));
+  EXPECT_EQ(sentence_for_window(b.c(), 1), "");
+  // Only the forgotten one left in play: nothing is said.
+  b.begin_run();
+  for (long s = 2; s <= 4; ++s) b.st().weights.FSENTW(s, WeightTable::kExcluded);
+  EXPECT_EQ(utf8(OTVET(b.c())), ".");
+  EXPECT_EQ(b.st().last_answer, 0);
+}
+
 TEST(AnswerLockTest, RefusedLockLeavesTheUseCount) {
   TestBase b(true);
   b.learn("ДОБРЫЙ ДЕНЬ");
@@ -171,6 +192,21 @@ TEST_F(TurnTest, UserTurnCountsRaisesTheFactorAndAnswers) {
   EXPECT_EQ(b.ui().arrow_cursors, 1);
 }
 
+// What forgetting needs: the sentences the person taught in this run, and
+// the one VORNA last answered with. Imported lines are not the person's.
+TEST_F(TurnTest, RemembersWhatThePersonTaughtAndWhatWasAnswered) {
+  learn_numbered(5);
+  EXPECT_TRUE(b.st().taught.empty());
+  b.clock().set_seconds_since_midnight(0);
+  OTVETVORNA(b.c(), opening_request());
+  EXPECT_GE(b.st().last_answer, 1);
+  const Answer a = OTVETVORNA(b.c(), cp("ГДЕ ЖИВЕТ СОБАКА?"));
+  EXPECT_EQ(b.st().taught, std::vector<long>{6});
+  EXPECT_EQ(utf8(a.text), "VORNA: " + b.body_utf8(b.st().last_answer) + ".");
+  OTVETVORNA(b.c(), cp("А ГДЕ ЖИВЕТ ЛИСИЦА?"));
+  EXPECT_EQ(b.st().taught, (std::vector<long>{6, 7}));
+}
+
 TEST_F(TurnTest, EmptyBaseAnswersWithItsOwnLine) {
   b.clock().set_seconds_since_midnight(0);
   EXPECT_EQ(utf8(OTVETVORNA(b.c(), opening_request()).text),
@@ -198,6 +234,7 @@ TEST_F(TurnTest, GenderVariantShowsTheRunnerUpOnce) {
   const Answer a = OTVETVORNA(b.c(), cp("ТЫ ПРИШЕЛ ПОСМОТРЕТЬ НА ВОРОНУ?"));
   ASSERT_EQ(a.form, Answer::Form::kWrapped);
   EXPECT_EQ((b.st().PIBLMAX - 1) * 4096L + b.st().PIMAX, 3);
+  EXPECT_EQ(b.st().last_answer, 3);  // what the person saw is what may be forgotten
   EXPECT_NE(utf8(a.text).find(" Vorna: ЛОШАДЬ ЖИВЕТ ЗДЕСЬ"), std::string::npos) << utf8(a.text);
   EXPECT_EQ(utf8(a.text).find("ВОРОНА"), std::string::npos) << utf8(a.text);
   EXPECT_EQ(utf8(a.text).find("VORNA: "), std::string::npos);

@@ -104,6 +104,46 @@ TEST(Export, OnlyTheSentencesSinceTheLastExportUnderTheNextName) {
   EXPECT_EQ(base.setting("KOLSENT1"), 3);
 }
 
+// Forgotten sentences do not travel: their blank bodies are left out and the
+// end offsets of the others close up.
+TEST(Export, ForgottenSentencesAreLeftOut) {
+  TestBase base;
+  base.learn({"Первая фраза, которая уйдет", "Забытая фраза не уходит"});
+  base.learn({"Скрытая фраза тоже уходит"}, /*scrambled=*/true);
+  base.learn({"Ещё одна забытая фраза"}, /*scrambled=*/true);
+  for (long n : {2L, 4L}) ASSERT_EQ(forget_sentence(base.c(), n), ForgetResult::kForgotten);
+  const std::string sent = base.read_file("SENT");
+
+  ASSERT_EQ(PZIP(base.c()), ExchangeOutcome::Finished);
+  const std::string zip = base.read_file("SENDME.ZIP");
+  // The bodies of sentences 1 and 3 as stored, back to back.
+  std::vector<long long> ends;
+  base.c().ws.select("NSENT");
+  for (long n = 1; n <= 3; ++n) {
+    base.c().ws.go_to(n);
+    ends.push_back(base.c().ws.num("NPOZ"));
+  }
+  const std::string first = sent.substr(0, static_cast<std::size_t>(ends[0]));
+  const std::string third = sent.substr(static_cast<std::size_t>(ends[1]), static_cast<std::size_t>(ends[2] - ends[1]));
+  const auto records = records_of(member(zip, "NSENTNEW.DIA"));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_FALSE(records[0].deleted);
+  EXPECT_TRUE(records[1].deleted) << "the scrambled one keeps its flag";
+  const std::string bodies = member(zip, "SENTNEW");
+  EXPECT_EQ(bodies, first + third);
+  EXPECT_EQ(records[0].NPOZ, static_cast<long long>(first.size()));
+  EXPECT_EQ(records[1].NPOZ, static_cast<long long>(bodies.size()));
+  base.open();
+  EXPECT_EQ(base.setting("KOLSENT1"), 4);
+
+  // Only forgotten ones new: nothing to export, and the mark stays.
+  base.learn({"Последняя фраза, и та забыта"});
+  ASSERT_EQ(forget_sentence(base.c(), 5), ForgetResult::kForgotten);
+  EXPECT_EQ(PZIP(base.c()), ExchangeOutcome::Returned);
+  EXPECT_EQ(base.ui().last_info_utf8(), "Пока нечего экспортировать. Поговорите с VORNой.");
+  EXPECT_FALSE(base.exists("SENDME01.ZIP"));
+}
+
 TEST(Export, NothingNewLeavesTheConversationAsItWas) {
   struct Case {
     const char* what;

@@ -35,6 +35,8 @@ enum MenuId {
   kPurposeId,
   kAuthorId,
   kThanksId,
+  kForgetId,
+  kForgetAnswerId,
 };
 
 wxString u(const char* utf8) { return wxString::FromUTF8(utf8); }
@@ -178,7 +180,7 @@ ConversationWindow::ConversationWindow(ConversationEvents& events, std::exceptio
   Text_1->Bind(wxEVT_TEXT_ENTER, &ConversationWindow::on_enter, this);
   Bind(wxEVT_TIMER, &ConversationWindow::on_timer, this);
   Bind(wxEVT_CLOSE_WINDOW, &ConversationWindow::on_close, this);
-  Bind(wxEVT_MENU, &ConversationWindow::on_menu, this, kImportBaseId, kThanksId);
+  Bind(wxEVT_MENU, &ConversationWindow::on_menu, this, kImportBaseId, kForgetAnswerId);  // every item of the bar
   // A click in the pane (to select, to scroll) leaves the typing in the input box.
   Edit_1->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
     e.Skip();
@@ -206,6 +208,8 @@ void ConversationWindow::build_menu() {
   // F11, as the goodbye's reminder says, is the export's key.
   add(modes, kExportBaseId, "Экспорт базы\tF11", check_xpm);
   modes->AppendSeparator();
+  add(modes, kForgetId, "Забыть мою последнюю фразу", nullptr);
+  add(modes, kForgetAnswerId, "Забыть последний ответ VORNA", nullptr);
 
   auto* about = new wxMenu;
   add(about, kPurposeId, "Назначение", nullptr);
@@ -267,6 +271,8 @@ void ConversationWindow::on_menu(wxCommandEvent& event) {
     case kImportBaseId: command = MenuCommand::kImportBase; break;
     case kImportTextId: command = MenuCommand::kImportText; break;
     case kExportBaseId: command = MenuCommand::kExportBase; break;
+    case kForgetId: command = MenuCommand::kForget; break;
+    case kForgetAnswerId: command = MenuCommand::kForgetAnswer; break;
     case kPurposeId: command = MenuCommand::kPurpose; break;
     case kAuthorId: command = MenuCommand::kAuthor; break;
     case kThanksId: command = MenuCommand::kThanks; break;
