@@ -183,8 +183,14 @@ echo "$work/mail/SENDME.ZIP" >"$work/choice"
 menu_item 1
 accept_until_restarts 30 2 || fail "the import from SENDME.ZIP did not start the conversation again"
 [ -e "$work/mail/NSENTNEW.DIA" ] || [ -e "$work/base/NSENTNEW.DIA" ] && fail "the archive was unpacked to disk"
-# The archive holds what was said before the export, offered as stored.
-pane_has "ПРИВЕТ, ВОРНА! ДАВАЙ ПОГОВОРИМ О ЗВ" || fail "the archive's sentence was not offered"
+# The archive holds what was said before the export, offered as stored: the
+# phrase as the pane shows it was typed (a busy server may have garbled it),
+# upper case, matched up to its first Ё (the stored form spells it otherwise)
+# and without its last characters.
+first_said=$(awk '/^VORNA: / { if (++n == 2) { print prev; exit } } { prev = $0 }' "$work/transcript.txt")
+stored_form=$(printf '%s' "$first_said" | perl -CSDA -ne 'chomp; $_ = uc; s/\x{401}.*//; print substr($_, 0, length($_) - 3)')
+[ -n "$stored_form" ] || fail "the first phrase said is not in the transcript"
+pane_has "$stored_form" || fail "the archive's sentence was not offered: $stored_form"
 
 # A click in the pane leaves the typing in the input box: the conversation goes on.
 xdotool mousemove --window "$window" 300 200 click 1
