@@ -14,9 +14,16 @@ namespace vorna::app {
 using text::operator""_866;
 using text::operator""_1251;
 
+ReadOnlyBaseWithoutIndexes::ReadOnlyBaseWithoutIndexes(const std::string& folder)
+    : std::runtime_error("индексы базы знаний в папке " + folder +
+                         " отсутствуют или повреждены, а папка доступна только для чтения, и построить их "
+                         "заново нельзя. Запустите vorna --repair " + folder +
+                         " от имени того, кто может писать в эту папку.") {}
+
 std::string start_up(Context& c) {
   // The key function of TRIADB.NTX must be known before any index opens.
   register_base_key_functions(c.ws);
+  if (!base_writable(c)) use_read_only_base(c);
   consume_index_reset_marker(c);
   c.ws.set_soft_seek(true);
   c.st.ISAM = false;
@@ -24,8 +31,13 @@ std::string start_up(Context& c) {
   c.st.IOTL = false;
 
   OPENALL(c);
-  // Before anything is written: a damaged base is left as it is.
-  settle_interrupted_appends(c.ws);
+  if (c.st.base_read_only) {
+    if (!c.st.IESTIND) throw ReadOnlyBaseWithoutIndexes(c.ws.folder().string());
+    c.ui.info(read_only_base_message());
+  } else {
+    // Before anything is written: a damaged base is left as it is.
+    settle_interrupted_appends(c.ws);
+  }
   if (auto findings = check_counts_and_store(c.ws, c.ws.raw_seek(c.st.IFSENT, 0, 2)); !findings.empty())
     throw DamagedBase(std::move(findings));
 

@@ -23,10 +23,11 @@ constexpr std::size_t kShownRecords = 10;
 
 std::string n(long long v) { return std::to_string(v); }
 
-// Opens every table of the base shared into its own area; a table that
-// cannot be opened is a finding and stays closed.
+// Opens every table of the base shared, for reading only (so a base on a
+// read-only share is checked too), into its own area; a table that cannot
+// be opened is a finding and stays closed.
 void open_tables(table::Workspace& ws, std::vector<Finding>& out) {
-  ws.set_exclusive(false);
+  ws.set_read_only(true);
   for (const TableLayout& t : base_tables()) {
     if (!ws.exists(t.file)) {
       out.push_back({t.file, "таблицы нет в папке базы"_1251});

@@ -55,7 +55,7 @@ void open_indexes_if_complete(Context& c, std::initializer_list<const char*> fil
   if (c.ws.alias().empty()) return;
   // An append a crash stopped before its count: its keys are in the index,
   // so the record is counted before the index is judged against the table.
-  if (c.ws.uncounted_records() == 1) c.ws.count_uncounted_records();
+  if (c.ws.uncounted_records() == 1 && !c.ws.read_only()) c.ws.count_uncounted_records();
   for (const char* f : files) {
     if (!c.ws.exists(f)) {
       c.st.IESTIND = false;
@@ -106,6 +106,11 @@ void read_settings(table::Workspace& ws, ConstSettings& s) {
 // user is told once that nothing new will be learned. NSENT is current.
 void open_sentence_file(Context& c) {
   table::Workspace& ws = c.ws;
+  if (c.st.base_read_only) {
+    // Told once, with the rest of the base: no second word about SENT.
+    c.st.IFSENT = ws.exists("SENT") ? ws.raw_open("SENT", 0) : -1;
+    return;
+  }
   if (!ws.exists("SENT")) {
     c.st.IFSENT = ws.raw_create("SENT");
     if (c.st.IFSENT >= 0) {
@@ -129,6 +134,33 @@ std::string ERRORKOD() {
   return ".КОД:0.ПОПРОБОВАТЬ СНОВА "_1251;
 }
 
+bool base_writable(Context& c) {
+  const std::filesystem::path path = c.ws.path_of("CONST.DIA");
+  try {
+    c.env.open(path, table::OpenMode::kReadWrite);
+    return true;
+  } catch (const table::IoError&) {
+  }
+  try {
+    c.env.open(path, table::OpenMode::kReadOnly);
+    return false;
+  } catch (const table::IoError&) {
+    return true;
+  }
+}
+
+void use_read_only_base(Context& c) {
+  c.st.base_read_only = true;
+  c.st.sent_writable = false;
+  c.ws.set_read_only(true);
+}
+
+const std::string& read_only_base_message() {
+  static const std::string s =
+      "БАЗА ЗНАНИЙ ДОСТУПНА ТОЛЬКО ДЛЯ ЧТЕНИЯ: VORNA ОТВЕЧАЕТ, НО НОВЫЕ ФРАЗЫ ЗАПОМИНАТЬСЯ НЕ БУДУТ."_1251;
+  return s;
+}
+
 bool USENET(Context& c, std::string_view name) {
   for (;;) {
     if (try_series(c, [&] {
@@ -144,6 +176,7 @@ bool USENET(Context& c, std::string_view name) {
 bool APPEND_BLA(Context& c) { return APPEND_BLA(c, {}); }
 
 bool APPEND_BLA(Context& c, const std::function<void()>& under_append_lock) {
+  if (c.st.base_read_only) return false;
   for (;;) {
     if (try_series(c, [&] { return c.ws.append_blank(under_append_lock) && !c.ws.net_error(); })) return true;
     if (!c.ui.yes_no(busy_file_question(c.ws.alias()) + "APPEND BLANK?")) return false;
@@ -152,6 +185,10 @@ bool APPEND_BLA(Context& c, const std::function<void()>& under_append_lock) {
 }
 
 bool RLOCK_WAIT(Context& c) {
+  if (c.st.base_read_only) {
+    c.ws.unlock();
+    return false;
+  }
   for (;;) {
     if (try_series(c, [&] { return c.ws.rlock(); })) return true;
     const std::string question = "ЗАПИСЬ ФАЙЛА "_1251 + c.ws.alias() +
@@ -183,6 +220,9 @@ bool OPENALL(Context& c) {
 
   ws.set_exclusive(false);
   st.IESTIND = true;
+  // The index-reset marker a read-only base cannot consume: its indexes
+  // are out of date.
+  if (st.base_read_only && ws.exists("NTX")) st.IESTIND = false;
   std::vector<std::string> damaged;
 
   OPENF(c, "CONST.DIA");  // always shared: copies must read it and mark the base
@@ -218,6 +258,9 @@ bool OPENALL(Context& c) {
   OPENF(c, "PARW.DIA");
   open_indexes_if_complete(c, {"PARW1.NTX", "PARW2.NTX"}, damaged);
 
+  // Nothing can be rebuilt or erased in a read-only base: start-up refuses
+  // it when an index is missing or damaged.
+  if (st.base_read_only) return true;
   if (!damaged.empty()) {
     std::string names;
     for (const std::string& f : damaged) names += (names.empty() ? "" : ", ") + f;
@@ -246,7 +289,7 @@ void derive_run_state(Context& c) {
 
 void consume_index_reset_marker(Context& c) {
   table::Workspace& ws = c.ws;
-  if (!ws.exists("NTX")) return;
+  if (c.st.base_read_only || !ws.exists("NTX")) return;
   ws.erase("TRIADA.NTX");
   ws.erase("NTX");
   // Opened shared: OPENALL finds both open and keeps them for the run.

@@ -29,6 +29,8 @@ bool OPENF(Context& c, std::string_view name);
 // after NSENT, so that a base whose SENT is missing while NSENT holds
 // sentences is reported (its bodies are lost) besides getting a new SENT.
 // Tables whose open the user gave up stay closed, their indexes unopened.
+// On a read-only base (use_read_only_base) a missing or damaged index only
+// clears IESTIND: nothing is erased and the user is not told here.
 bool OPENALL(Context& c);
 
 // What a run derives from the base OPENALL opened, before its first turn:
@@ -36,8 +38,21 @@ bool OPENALL(Context& c);
 // weight table for the sentences stored now. Leaves NSENT current.
 void derive_run_state(Context& c);
 
-// Each returns false only when the user answered No; see the table layer for
-// what the current area and record hold then.
+// Whether the base in the workspace's folder can be written: false when
+// CONST.DIA opens for reading but not for writing (a read-only share, files
+// the user may only read). A missing or unreadable CONST.DIA counts as
+// writable here, so that its open reports the fault as it always has.
+bool base_writable(Context& c);
+// Switches the run to a read-only base before anything is opened: the
+// workspace opens every table for reading only, no sentence is learned
+// (st.sent_writable false) and the retries below give up at once.
+void use_read_only_base(Context& c);
+// What the user is told, once, about a read-only base (CP1251).
+const std::string& read_only_base_message();
+
+// Each returns false only when the user answered No (or, on a read-only
+// base, at once without asking: nothing may be written there); see the
+// table layer for what the current area and record hold then.
 bool USENET(Context& c, std::string_view name);
 bool APPEND_BLA(Context& c);
 // APPEND_BLA whose `under_append_lock` runs once the blank record is added,
@@ -51,7 +66,9 @@ std::string ERRORKOD();  // CP1251
 // The index-reset marker step of start-up: when the file NTX is in the folder,
 // erases TRIADA.NTX and NTX, opens NSENT and CONST shared and stores NSENT's
 // record count in KOLSENT1 under CONST's record lock (skipped when the user
-// gives the lock up). The next OPENALL then finds an index missing.
+// gives the lock up). The next OPENALL then finds an index missing. On a
+// read-only base nothing is erased: OPENALL counts the marker as an index
+// missing.
 void consume_index_reset_marker(Context& c);
 
 }  // namespace vorna

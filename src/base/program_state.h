@@ -51,6 +51,10 @@ struct ProgramState {
   WeightTable weights;    // MSENTnnn blocks, KOLBL, KSENTnnn
   ConstSettings settings;
   bool sent_writable = true;  // SENT could be opened for writing at start-up
+  // The base's files could not be opened for writing at start-up (a
+  // read-only share): every table is open for reading only, nothing is
+  // learned or counted, and every lock taken to write is given up unasked.
+  bool base_read_only = false;
   // The user was told that a REFC record stayed outside every chain (a lock
   // given up); told once a run.
   bool told_unlinked_refc = false;

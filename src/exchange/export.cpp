@@ -185,6 +185,11 @@ ExchangeOutcome PZIP(Context& c, const ExchangeSettings& settings) {
   static const std::string kNothing = "Пока нечего экспортировать. Поговорите с VORNой."_1251;
   const std::string email = text::utf8_to_cp1251(settings.maintainer_email);
 
+  if (c.st.base_read_only) {
+    c.ui.info("Папка базы знаний "_1251 + exchange::shown_path(c.ws.folder()) +
+              " доступна только для чтения: файл экспорта некуда записать. Экспорт не выполнен."_1251);
+    return ExchangeOutcome::Returned;
+  }
   const std::optional<std::string> name = exchange::free_export_name(c.ws);
   if (!name) {
     c.ui.info("В папке VORNA уже есть файлы экспорта SENDME.ZIP и SENDME01.ZIP ... SENDME"_1251 +

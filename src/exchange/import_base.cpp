@@ -154,7 +154,7 @@ ExchangeOutcome OBED(Context& c) {
     return ExchangeOutcome::Returned;
   }
   if (!c.st.sent_writable) {
-    c.ui.info("Файл SENT закрыт для записи: новые фразы некуда сохранить. Импорт не выполнен."_1251);
+    c.ui.info(exchange::no_place_to_learn(c));
     exchange::return_to_conversation(c);
     return ExchangeOutcome::Returned;
   }

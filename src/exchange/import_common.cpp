@@ -18,6 +18,13 @@ std::string shown_path(const std::filesystem::path& path) {
   return text::utf8_to_cp1251((full.empty() ? path : full).lexically_normal().string());
 }
 
+std::string no_place_to_learn(const Context& c) {
+  if (c.st.base_read_only)
+    return "Папка базы знаний "_1251 + shown_path(c.ws.folder()) +
+           " доступна только для чтения: новые фразы некуда сохранить. Импорт не выполнен."_1251;
+  return "Файл SENT закрыт для записи: новые фразы некуда сохранить. Импорт не выполнен."_1251;
+}
+
 void return_to_conversation(Context& c) {
   static const std::string kConversation = "Д"_866;
   static const std::string kPrompt = "Введите свою мысль, пожалуйста."_1251;

@@ -13,6 +13,10 @@ namespace vorna::exchange {
 // A path as messages show it: the full path, in window text (CP1251).
 std::string shown_path(const std::filesystem::path& path);
 
+// Why an import learns nothing when st.sent_writable is false (CP1251): the
+// base is read only, or SENT alone cannot be written.
+std::string no_place_to_learn(const Context& c);
+
 // The conversation resumes: IDIAL "Д", the arrow cursor and the usual prompt
 // in the status line.
 void return_to_conversation(Context& c);

@@ -96,7 +96,7 @@ ExchangeOutcome OBEDT(Context& c) {
     return ExchangeOutcome::Returned;
   }
   if (!c.st.sent_writable) {
-    refuse(c, "Файл SENT закрыт для записи: новые фразы некуда сохранить. Импорт не выполнен."_1251);
+    refuse(c, exchange::no_place_to_learn(c));
     return ExchangeOutcome::Returned;
   }
 

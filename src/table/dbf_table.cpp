@@ -6,8 +6,10 @@
 #include "table/lock_layout.h"
 
 namespace vorna::table {
-DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t record_cache_bytes)
-    : env_(env), file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive) {
+DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t record_cache_bytes,
+                   bool read_only)
+    : env_(env), file_(env, path, read_only ? OpenMode::kReadOnly : OpenMode::kReadWrite),
+      exclusive_(exclusive && !read_only) {
   if (!take_share_lock(file_, exclusive_)) throw SharingViolation(name());
 
   auto read_header = [&](std::uint64_t& file_size) {
@@ -203,7 +205,7 @@ bool DbfTable::lock_record(std::uint32_t recno) {
 
 void DbfTable::unlock_record(std::uint32_t recno) { file_.unlock(lock_layout::record_byte(recno), 1); }
 
-void DbfTable::lock_append() { file_.lock(lock_layout::kAppendByte, 1, LockKind::kWrite, true); }
+void DbfTable::lock_append() { file_.lock(lock_layout::kAppendByte, 1, file_.guard_kind(), true); }
 
 void DbfTable::unlock_append() { file_.unlock(lock_layout::kAppendByte, 1); }
 

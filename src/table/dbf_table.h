@@ -38,8 +38,11 @@ class DbfTable {
   // Opens an existing table read-write. Throws SharingViolation when another
   // copy's open conflicts, TableError for every other failure (missing file,
   // damaged header). `record_cache_bytes` bounds the record cache of an
-  // exclusive open (0: none).
-  DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t record_cache_bytes = 0);
+  // exclusive open (0: none). `read_only`: the file is opened for reading
+  // only and always shared (an exclusive open needs a write lock); every
+  // write is refused, and the append byte is held with a read lock.
+  DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t record_cache_bytes = 0,
+           bool read_only = false);
   ~DbfTable();  // best effort flush(); close with flush() to see failures
   DbfTable(const DbfTable&) = delete;
   DbfTable& operator=(const DbfTable&) = delete;
@@ -86,7 +89,7 @@ class DbfTable {
 
   bool lock_record(std::uint32_t recno);
   void unlock_record(std::uint32_t recno);
-  void lock_append();  // waits until granted
+  void lock_append();  // waits until granted; a read lock on a table opened read only
   void unlock_append();
 
  private:

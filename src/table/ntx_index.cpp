@@ -120,8 +120,9 @@ void sort_keys(SortedKeys& keys) {
   keys = std::move(out);
 }
 
-NtxIndex::NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages)
-    : pager_(env, path, exclusive, cache_pages) {
+NtxIndex::NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages,
+                   bool read_only)
+    : pager_(env, path, exclusive, cache_pages, read_only) {
   scratch_.resize((2 * hdr_.max_keys + 4) * hdr_.item_size);
 }
 

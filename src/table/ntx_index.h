@@ -46,9 +46,12 @@ std::filesystem::path temporary_index_path(const std::filesystem::path& index_fi
 
 class NtxIndex {
  public:
-  // Opens an existing index read-write with the share-mode lock.
-  // Throws SharingViolation when another copy's open conflicts, TableError otherwise.
-  NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages);
+  // Opens an existing index read-write with the share-mode lock (read only
+  // and shared when `read_only`: its reads then hold the index byte with a
+  // read lock). Throws SharingViolation when another copy's open conflicts,
+  // TableError otherwise.
+  NtxIndex(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages,
+           bool read_only = false);
   // Writes a new index holding `keys`, replacing any file of that name, and
   // opens it. A replaced file's version counter is carried on, bumped, so a
   // copy that cached its pages drops them. The new file is written beside

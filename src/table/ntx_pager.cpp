@@ -17,8 +17,10 @@ std::uint64_t round_up_to_page(std::uint64_t n) {
 
 }  // namespace
 
-NtxPager::NtxPager(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages)
-    : file_(env, path, OpenMode::kReadWrite), exclusive_(exclusive), cache_(cache_pages) {
+NtxPager::NtxPager(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages,
+                   bool read_only)
+    : file_(env, path, read_only ? OpenMode::kReadOnly : OpenMode::kReadWrite), exclusive_(exclusive && !read_only),
+      cache_(cache_pages) {
   if (!take_share_lock(file_, exclusive_)) throw SharingViolation(name());
   PageBuf buf = {};
   const std::size_t got = file_.read_at(0, buf, sizeof buf);
@@ -53,7 +55,7 @@ void NtxPager::Hold::finish() {
 void NtxPager::begin_hold() {
   if (holds_++ > 0) return;
   try {
-    if (!exclusive_) file_.lock(lock_layout::kIndexByte, 1, LockKind::kWrite, true);
+    if (!exclusive_) file_.lock(lock_layout::kIndexByte, 1, file_.guard_kind(), true);
     if (!exclusive_ || reload_) {
       try {
         refresh_header();

@@ -32,9 +32,12 @@ namespace vorna::table {
 
 class NtxPager {
  public:
-  // Opens an existing index read-write with the share-mode lock.
-  // Throws SharingViolation when another copy's open conflicts, TableError otherwise.
-  NtxPager(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages);
+  // Opens an existing index read-write with the share-mode lock (read only
+  // and shared when `read_only`: a hold then takes the index byte with a
+  // read lock). Throws SharingViolation when another copy's open conflicts,
+  // TableError otherwise.
+  NtxPager(Env& env, const std::filesystem::path& path, bool exclusive, std::size_t cache_pages,
+           bool read_only = false);
   // Takes a file just written with header `hdr`, `end` bytes long.
   NtxPager(TableFile file, const ntx::Header& hdr, bool exclusive, std::size_t cache_pages, std::uint64_t end);
   NtxPager(const NtxPager&) = delete;

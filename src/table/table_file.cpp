@@ -11,7 +11,8 @@ std::string io_fault(const IoError& e) {
   return msg;
 }
 
-TableFile::TableFile(Env& env, const std::filesystem::path& path, OpenMode mode) : name_(path.string()) {
+TableFile::TableFile(Env& env, const std::filesystem::path& path, OpenMode mode)
+    : name_(path.string()), read_only_(mode == OpenMode::kReadOnly) {
   try {
     file_ = env.open(path, mode);
   } catch (const IoError& e) {
@@ -54,6 +55,7 @@ std::size_t TableFile::read_at(std::uint64_t offset, void* buf, std::size_t n) {
 }
 
 void TableFile::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
+  if (read_only_) throw TableError("opened read only: cannot write", name_);
   written_ = true;
   try {
     file_->write_at(offset, buf, n);
@@ -71,6 +73,7 @@ std::uint64_t TableFile::size() {
 }
 
 void TableFile::truncate(std::uint64_t size) {
+  if (read_only_) throw TableError("opened read only: cannot truncate", name_);
   written_ = true;
   try {
     file_->truncate(size);
@@ -80,6 +83,7 @@ void TableFile::truncate(std::uint64_t size) {
 }
 
 bool TableFile::lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait) {
+  if (read_only_ && kind == LockKind::kWrite) throw TableError("opened read only: cannot take a write lock", name_);
   try {
     return file_->lock(start, len, kind, wait);
   } catch (const IoError& e) {

@@ -27,6 +27,14 @@ class TableFile {
   ~TableFile();  // best effort sync(); call sync() first to see a failure
 
   const std::string& name() const { return name_; }
+  // Opened with OpenMode::kReadOnly: writes, truncation and write locks are
+  // refused with a TableError before they reach the system.
+  bool read_only() const { return read_only_; }
+  // The lock kind that keeps writers out while this copy reads under a lock
+  // byte: a write lock, as every copy takes it, or a read lock on a file
+  // this copy cannot write (a write lock there needs write access, and a
+  // reader need not keep other readers out).
+  LockKind guard_kind() const { return read_only_ ? LockKind::kRead : LockKind::kWrite; }
   // The file now lives under another name (it was renamed).
   void renamed(std::string name) { name_ = std::move(name); }
   std::size_t read_at(std::uint64_t offset, void* buf, std::size_t n);
@@ -43,6 +51,7 @@ class TableFile {
   std::string name_;
   std::unique_ptr<File> file_;
   bool written_ = false;
+  bool read_only_ = false;
 };
 
 // Takes the share-mode locks of a file just opened: on the share-mode byte

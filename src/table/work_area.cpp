@@ -28,8 +28,9 @@ class AppendLock {
 }  // namespace
 
 WorkArea::WorkArea(Env& env, const std::filesystem::path& path, std::string alias, bool exclusive,
-                   std::size_t cache_pages, std::size_t record_cache_bytes)
-    : env_(env), table_(env, path, exclusive, record_cache_bytes), alias_(std::move(alias)), cache_pages_(cache_pages),
+                   std::size_t cache_pages, std::size_t record_cache_bytes, bool read_only)
+    : env_(env), table_(env, path, exclusive, record_cache_bytes, read_only), alias_(std::move(alias)),
+      cache_pages_(cache_pages), read_only_(read_only),
       record_(table_.record_length(), ' '), key_a_(ntx::kMaxKeySize), key_b_(ntx::kMaxKeySize) {
   if (table_.count() == 0) at_phantom(true, true); else at_record(1);
 }
@@ -357,6 +358,7 @@ bool WorkArea::rlock() {
   commit();
   if (table_.exclusive()) return true;
   release_record_locks();
+  if (read_only_) return false;  // nothing can be written under it
   if (!table_.lock_record(recno_)) return false;
   locks_.push_back(recno_);
   if (!phantom_) loaded_ = false;  // another copy may have changed it before we held the lock
@@ -377,7 +379,7 @@ void WorkArea::open_index(const std::filesystem::path& path, const KeyFunctions&
   commit();
   std::unique_ptr<NtxIndex> ix;
   try {
-    ix = std::make_unique<NtxIndex>(env_, path, table_.exclusive(), cache_pages_);
+    ix = std::make_unique<NtxIndex>(env_, path, table_.exclusive(), cache_pages_, read_only_);
   } catch (const SharingViolation&) {
     throw TableError("index opened exclusively by another copy", path.string());
   }

@@ -30,8 +30,10 @@ class WorkArea {
   // Throws SharingViolation or TableError (see DbfTable).
   // `cache_pages` bounds each index's page cache, `record_cache_bytes` the
   // table's record cache when opened exclusively.
+  // `read_only`: the table and its indexes are opened for reading only and
+  // shared (DbfTable, NtxIndex); record locks are never granted.
   WorkArea(Env& env, const std::filesystem::path& path, std::string alias, bool exclusive,
-           std::size_t cache_pages, std::size_t record_cache_bytes = 0);
+           std::size_t cache_pages, std::size_t record_cache_bytes = 0, bool read_only = false);
   ~WorkArea();  // best effort; close() reports failures
   WorkArea(const WorkArea&) = delete;
   WorkArea& operator=(const WorkArea&) = delete;
@@ -111,6 +113,7 @@ class WorkArea {
   DbfTable table_;
   std::string alias_;
   std::size_t cache_pages_;
+  bool read_only_ = false;
   std::vector<OpenIndex> indexes_;
   int order_ = 0;
 

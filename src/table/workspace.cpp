@@ -78,6 +78,7 @@ struct Workspace::Impl {
 
   WorkspaceOptions options;
   bool exclusive = false;
+  bool read_only = false;
   bool soft_seek = false;
   bool net_error = false;
   KeyFunctions functions;
@@ -119,8 +120,13 @@ Workspace::~Workspace() {
 
 std::filesystem::path Workspace::path_of(std::string_view file_name) const { return folder_ / std::string(file_name); }
 
-void Workspace::set_exclusive(bool on) { impl_->exclusive = on; }
+void Workspace::set_exclusive(bool on) { impl_->exclusive = on && !impl_->read_only; }
 bool Workspace::exclusive() const { return impl_->exclusive; }
+void Workspace::set_read_only(bool on) {
+  impl_->read_only = on;
+  if (on) impl_->exclusive = false;
+}
+bool Workspace::read_only() const { return impl_->read_only; }
 void Workspace::set_soft_seek(bool on) { impl_->soft_seek = on; }
 bool Workspace::soft_seek() const { return impl_->soft_seek; }
 bool Workspace::net_error() const { return impl_->net_error; }
@@ -177,7 +183,7 @@ void Workspace::open_table(std::string_view file_name) {
   std::unique_ptr<WorkArea> area;
   try {
     area = std::make_unique<WorkArea>(env_, path, alias, impl_->exclusive, impl_->options.index_cache_pages,
-                                      impl_->options.record_cache_bytes);
+                                      impl_->options.record_cache_bytes, impl_->read_only);
   } catch (const SharingViolation&) {
     impl_->net_error = true;
     return;

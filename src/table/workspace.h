@@ -56,6 +56,12 @@ class Workspace {
   // --- program-wide settings ----------------------------------------------
   void set_exclusive(bool on);  // read at each open_table
   bool exclusive() const;
+  // Read at each open_table: tables and indexes opened for reading only and
+  // always shared (set_exclusive is then ignored), for a base on a read-only
+  // share. Record locks are refused (rlock() is false); any write is a
+  // TableError.
+  void set_read_only(bool on);
+  bool read_only() const;
   void set_soft_seek(bool on);  // read at each seek
   bool soft_seek() const;
   // True when the last open_table or append_blank failed because of another copy.

@@ -20,15 +20,9 @@ namespace {
 
 using table::testing::Bytes;
 using table::testing::file_bytes;
+using table::testing::folder_bytes;
 using table::testing::le32;
 using table::testing::write_bytes;
-
-std::map<std::string, Bytes> snapshot(const std::filesystem::path& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& e : std::filesystem::directory_iterator(folder))
-    files[e.path().filename().string()] = file_bytes(e.path());
-  return files;
-}
 
 // NSENT.DIA as a new base lays it out: NPOZ N10, KOLISP N1.
 constexpr std::size_t kNsentHeader = 32 + 2 * 32 + 1, kNsentRecord = 1 + 10 + 1;
@@ -72,7 +66,7 @@ TEST(DamagedBase, RefusedBeforeAnythingIsWritten) {
     TestBase base;
     base.add_sentences({w("Первая фраза базы знаний."), w("Вторая фраза базы знаний."), w("Третья фраза.")});
     k.damage(base.path());
-    const auto before = snapshot(base.path());
+    const auto before = folder_bytes(base.path());
 
     ui::ScriptedFrontEnd ui;
     ui.script = {{ui::ScriptedFrontEnd::Step::Kind::kType, w("Эту фразу нельзя записывать в базу.")}};
@@ -81,7 +75,7 @@ TEST(DamagedBase, RefusedBeforeAnythingIsWritten) {
     const std::string& report = ui.fatal_reports[0];
     EXPECT_NE(report.find(std::string("\n") + k.file + ": "), std::string::npos) << report;
     EXPECT_NE(report.find("vorna --repair"), std::string::npos) << report;
-    EXPECT_TRUE(snapshot(base.path()) == before) << "the damaged base was written";
+    EXPECT_TRUE(folder_bytes(base.path()) == before) << "the damaged base was written";
   }
 }
 

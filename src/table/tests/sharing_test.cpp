@@ -201,5 +201,39 @@ TEST(Faults, OperatingSystemFailuresNameTheFile) {
   env.heal();
 }
 
+// A copy that may only read the files (a read-only share) opens them for
+// reading, always shared: it sees another copy's appends through the index,
+// keeps that copy from opening the table exclusively while it reads, takes
+// no record lock and cannot write.
+TEST_F(Sharing, ReadOnlyCopyReadsBesideAWriterAndWritesNothing) {
+  Workspace r(env, dir.path());
+  r.set_read_only(true);
+  r.set_exclusive(true);  // ignored: an exclusive open needs a write lock
+  EXPECT_FALSE(r.exclusive());
+  r.open_table("WORDS.DIA");
+  r.open_index("WORDS.NTX");
+  add_words(a, {"FOUR"});
+  r.seek("FOUR");
+  EXPECT_TRUE(r.found());
+  EXPECT_EQ(r.recno(), 4u);
+  EXPECT_EQ(r.reccount(), 4u);
+
+  EXPECT_FALSE(r.rlock());
+  EXPECT_THROW(r.put("WORD", "X"), TableError);
+  EXPECT_THROW(r.append_blank(), TableError);
+
+  Workspace x(env, dir.path());
+  x.set_exclusive(true);
+  x.open_table("WORDS.DIA");
+  EXPECT_TRUE(x.net_error()) << "the reader holds a shared open";
+  r.close_all();
+  a.close_all();
+  b.close_all();
+  x.open_table("WORDS.DIA");
+  EXPECT_FALSE(x.net_error());
+  x.close_all();
+  EXPECT_EQ(check(x, "WORDS.NTX", "WORDS.DIA"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace vorna::table::testing

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ using Bytes = std::vector<unsigned char>;
 inline Bytes file_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file of a folder by name, byte for byte: a test compares two of these
+// to show that nothing was written, added or removed.
+inline std::map<std::string, Bytes> folder_bytes(const std::filesystem::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    files[e.path().filename().string()] = file_bytes(e.path());
+  return files;
 }
 
 inline void write_bytes(const std::filesystem::path& p, const Bytes& bytes) {
