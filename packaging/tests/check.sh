@@ -73,6 +73,7 @@ check_install() {
   for f in usr/bin/vorna usr/share/applications/vorna.desktop usr/share/metainfo/vorna.metainfo.xml \
            usr/share/icons/hicolor/16x16/apps/vorna.png usr/share/icons/hicolor/256x256/apps/vorna.png \
            usr/share/icons/hicolor/scalable/apps/vorna.svg usr/share/man/man1/vorna.1.gz \
+           usr/share/man/ru/man1/vorna.1.gz \
            usr/share/doc/vorna/copyright usr/share/doc/vorna/changelog.gz \
            usr/share/doc/vorna/README.md usr/share/doc/vorna/LICENSE; do
     [ -f "$root/$f" ] || fail "the package holds no /$f"
