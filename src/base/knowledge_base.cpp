@@ -285,6 +285,8 @@ void derive_run_state(Context& c) {
   c.ws.select("NSENT");
   c.st.LASTNAC = c.ws.reccount();
   c.st.weights.init(c.st.LASTNAC);
+  c.st.use_counts.reset();
+  c.st.references.reset();
 }
 
 void consume_index_reset_marker(Context& c) {

@@ -35,7 +35,8 @@ bool OPENALL(Context& c);
 
 // What a run derives from the base OPENALL opened, before its first turn:
 // REFC's slot count KOLF, one word-pair mark per PARW record, LASTNAC and a
-// weight table for the sentences stored now. Leaves NSENT current.
+// weight table for the sentences stored now; nothing of the base held from
+// before (use counts, reference blocks). Leaves NSENT current.
 void derive_run_state(Context& c);
 
 // Whether the base in the workspace's folder can be written: false when

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/reference_cache.h"
+#include "base/use_counts.h"
 #include "base/weight_table.h"
 #include "text/stop_list.h"
 
@@ -67,6 +69,10 @@ struct ProgramState {
   // Stems never learned and never said: the built-in list, and the user's
   // STOPLIST.TXT once start-up has read it.
   text::StopList stop_list = text::StopList::built_in();
+  // What the run keeps of the base to read it fast: the use counts of the
+  // sentences and the reference lists (each says when it reads again).
+  UseCounts use_counts;
+  ReferenceCache references;
 };
 
 }  // namespace vorna

@@ -47,7 +47,10 @@ void count_use(Context& c, long number) {
   if (!RLOCK_WAIT(c)) return;
   ws.go_to(number);
   const auto uses = ws.num("KOLISP");
-  if (uses < kMaxUses) ws.put("KOLISP", uses + 1);
+  if (uses < kMaxUses) {
+    ws.put("KOLISP", uses + 1);
+    c.st.use_counts.set(number, static_cast<long>(uses + 1));
+  }
   ws.unlock();
 }
 

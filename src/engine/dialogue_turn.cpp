@@ -70,6 +70,9 @@ const std::string& empty_base_answer() {
 Answer OTVETVORNA(Context& c, std::string_view PDIAL) {
   auto& st = c.st;
   c.ui.cursor_wait();
+  // Shared: what other copies changed since the last turn is read afresh.
+  st.use_counts.new_turn();
+  st.references.new_turn();
   const long NSLU = exclude_random_sentence(c);
   st.LWORDMIN = 3;
   if (text::begins_with(PDIAL, opening_request())) return opening_answer(c, NSLU);

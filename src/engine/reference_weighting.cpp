@@ -2,13 +2,14 @@
 #include "engine/reference_weighting.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/words.h"
 #include "base/knowledge_base.h"
 #include "base/sentence_store.h"
 #include "engine/cue_words.h"
-#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -35,7 +36,11 @@ const std::string& slot_name(int n) {
   return names.at(static_cast<std::size_t>(n));
 }
 
-bool is_empty(std::string_view slot) { return text::trim_right_spaces(slot).empty(); }
+bool is_empty(std::string_view slot) {
+  for (const char ch : slot)
+    if (ch != ' ') return false;
+  return true;
+}
 
 // Walks a REFC chain without trusting the links: a link to a record that does
 // not exist, or one that leads back into the chain (which would never end),
@@ -45,60 +50,95 @@ bool is_empty(std::string_view slot) { return text::trim_right_spaces(slot).empt
 class ChainGuard {
  public:
   ChainGuard(table::Workspace& ws, std::string_view stem) : ws_(ws), stem_(stem) {}
+  // Another chain, walked with the record count already known.
+  void new_chain(std::string_view stem) {
+    stem_ = stem;
+    steps_ = 0;
+  }
   void step(long record) {
     ++steps_;
     if (record >= 1 && record <= records_ && steps_ <= records_) return;
-    records_ = static_cast<long>(ws_.reccount());
-    if (record < 1 || record > records_)
-      fail("links to record " + std::to_string(record) + ", which does not exist");
+    records_ = refc_records();
+    if (record < 1 || record > records_) missing(record);
     if (steps_ > records_) fail("loops back at record " + std::to_string(record));
+  }
+  [[noreturn]] void missing(long record) const {
+    fail("links to record " + std::to_string(record) + ", which does not exist");
   }
 
  private:
+  long refc_records() {
+    const int here = ws_.current_area();
+    ws_.select("REFC");
+    const long n = static_cast<long>(ws_.reccount());
+    ws_.select_area(here);
+    return n;
+  }
   [[noreturn]] void fail(const std::string& what) const {
     throw table::TableError("the reference chain of stem \"" + text::cp866_to_utf8(stem_) + "\" " + what,
                             "REFC.DIA");
   }
   table::Workspace& ws_;
-  std::string stem_;
+  std::string_view stem_;  // outlives the guard
   long steps_ = 0;
   long records_ = 0;
 };
 
-}  // namespace
+// The fields of a REF record, by number.
+struct RefFields {
+  explicit RefFields(table::Workspace& ws)
+      : word(ws.field_number("WORD")), slot1(ws.field_number(slot_name(1))),
+        slot2(ws.field_number(slot_name(2))), link(ws.field_number("NREC")) {}
+  int word, slot1, slot2, link;
+};
 
-long long reference_gain(const ProgramState& st, const AnalysisState& a, long sentence, int LPARW,
-                         long KOLISP) {
+// The part of a reference's gain that is the same for every reference of
+// one stem: 2 × ISENT × (IVES + IVESDL for a match of 6+ characters), divided
+// by OCVIH for the program's own phrase.
+double stem_gain(const ProgramState& st, const AnalysisState& a, int LPARW) {
   const auto& s = st.settings;
   double IREZVES = 2.0 * st.ISENT * static_cast<double>(a.IVES + (LPARW >= 6 ? s.IVESDL : 0));
   if (a.IOTV == cue_words().vyx) IREZVES = s.OCVIH == 0 ? 0.0 : IREZVES / s.OCVIH;
+  return IREZVES;
+}
+
+// The rest of reference_gain, from the stem's part.
+long long sentence_gain(const ProgramState& st, double IREZVES, long sentence, long KOLISP) {
   if (KOLISP > 0) IREZVES /= 2.0 * KOLISP + 1;
   if (sentence > st.LASTNAC - 100) IREZVES /= 10;
   if (IREZVES > 0 && IREZVES < 1) IREZVES = 1;
   return IREZVES > 0 ? static_cast<long long>(IREZVES) : 0;
 }
 
-bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW) {
-  auto& ws = c.ws;
+// Weights the sentence whose packed number `slot` holds (a slot of a REF or
+// REFC record as stored), `stem` being stem_gain(). True when the slot is
+// empty.
+bool weigh_slot(Context& c, double stem, std::string_view slot) {
   auto& st = c.st;
-  const std::string slot = ws.str(slot_name(IOD));
   if (is_empty(slot)) return true;
+  // Nothing divides a gain of 0 or less into a positive one.
+  if (!(stem > 0)) return false;
   const long PSENT = NUMNSENT(slot);
   // Sentences learned in this run have no weight; excluded ones never gain.
-  // Both are settled before NSENT is read, which is the cost of this routine.
+  // Both are settled before the use count is looked at.
   if (PSENT < 1 || PSENT > st.LASTNAC) return false;
   const long long current = st.weights.FSENTR(PSENT);
   if (current < 0) return false;
-
-  table::KeepSelection keep(ws);
-  ws.select("NSENT");
-  ws.go_to(PSENT);
-  const long KOLISP = static_cast<long>(ws.num("KOLISP"));
-  keep.restore();
-
-  const long long gain = reference_gain(st, a, PSENT, LPARW, KOLISP);
+  const long KOLISP = st.use_counts.read(c.ws, PSENT, st.LASTNAC);
+  const long long gain = sentence_gain(st, stem, PSENT, KOLISP);
   if (gain > 0) st.weights.FSENTW(PSENT, current + gain);
   return false;
+}
+
+}  // namespace
+
+long long reference_gain(const ProgramState& st, const AnalysisState& a, long sentence, int LPARW,
+                         long KOLISP) {
+  return sentence_gain(st, stem_gain(st, a, LPARW), sentence, KOLISP);
+}
+
+bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW) {
+  return weigh_slot(c, stem_gain(c.st, a, LPARW), c.ws.str(slot_name(IOD)));
 }
 
 namespace {
@@ -110,41 +150,55 @@ namespace {
 void scan_references(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
                      int KOLF, bool weigh) {
   auto& ws = c.ws;
+  auto& refs = c.st.references;
   const int top = std::min<int>(LMAX, static_cast<int>(PPARW.size()));
+  if (top < LMIN || top < 1) return;
+  ws.select("REF");
+  const RefFields ref(ws);
+  const std::vector<FieldSpan>* slots = nullptr;
+  const FieldSpan* link_span = nullptr;
+  if (weigh) {
+    slots = &refs.refc_slots(ws, KOLF);
+    link_span = &refs.refc_link(ws);
+  }
+  // Only reads happen below (REFC and the use counts are read without
+  // locks), so REF's index may be held for the whole scan.
+  std::optional<table::Workspace::OrderHold> hold;
+  if (ws.order() != 0) hold.emplace(ws);
+  ChainGuard guard(ws, PPARW);
   for (int I = top; I >= LMIN && I >= 1; --I) {
     const std::string_view PARW = PPARW.substr(0, I);
+    const double stem = weigh ? stem_gain(c.st, a, I) : 0.0;
     bool found = false;
-    ws.select("REF");
     ws.seek(PARW);
     while (!ws.eof()) {
-      const std::string word(text::trim_right_spaces(ws.str("WORD")));
+      const std::string_view word = text::trim_right_spaces(ws.field_view(ref.word));
       const int wl = static_cast<int>(word.size());
       if (SRAVSL(c, word, wl, wl, PARW, LMIN, I) <= 0) break;
       if (weigh) {
-        FZAPVES(c, a, 1, I);
-        FZAPVES(c, a, 2, I);
+        weigh_slot(c, stem, ws.field_view(ref.slot1));
+        weigh_slot(c, stem, ws.field_view(ref.slot2));
       }
       found = true;
       // A list that ends in REF ends the whole search for this stem: neither
       // the REF words after it nor shorter prefixes are weighted. Only lists
       // with a continuation let the scan go on to the next REF word.
-      const std::string NREC = ws.str("NREC");
+      const std::string_view NREC = ws.field_view(ref.link);
       if (is_empty(NREC)) return;
 
       if (weigh) {
-        ws.select("REFC");
-        ChainGuard guard(ws, PARW);
+        guard.new_chain(PARW);
         long next = NUMNSENT(NREC);
         while (true) {
           guard.step(next);
-          ws.go_to(next);
-          for (int k = 1; k <= KOLF; ++k)
-            if (FZAPVES(c, a, k, I)) break;
-          const std::string link = ws.str("NREC");
+          const std::uint8_t* record = refs.refc_record(ws, next);
+          if (!record) guard.missing(next);
+          for (const FieldSpan& slot : *slots)
+            if (weigh_slot(c, stem, slot.in(record))) break;
+          const std::string_view link = link_span->in(record);
           if (is_empty(link)) break;
           next = NUMNSENT(link);
         }
-        ws.select("REF");
       }
       ws.skip(1);
     }
@@ -208,6 +262,7 @@ bool take_empty_slot(Context& c, int first, int last, long NOMSENT) {
 bool link_chain(Context& c, long record, long target, std::string_view stem) {
   auto& ws = c.ws;
   ChainGuard guard(ws, stem);
+  bool in_refc = ws.alias() == "REFC";
   while (true) {
     ws.go_to(record);
     if (!RLOCK_WAIT(c)) return false;
@@ -216,11 +271,13 @@ bool link_chain(Context& c, long record, long target, std::string_view stem) {
     if (is_empty(link)) {
       ws.put("NREC", STRNSENT(target));
       ws.unlock();
+      if (in_refc) c.st.references.written(record);
       return true;
     }
     ws.unlock();
     record = NUMNSENT(link);
     ws.select("REFC");
+    in_refc = true;
     guard.step(record);
   }
 }
@@ -266,20 +323,30 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
   }
 
   // Pass over the full records of the chain, then fill or extend from there.
+  // The pass starts where the last one for this list stopped: the records
+  // before it were full then and are still.
   ws.select("REFC");
+  auto& refs = c.st.references;
+  const int last_slot = ws.field_number(slot_name(KOLF));
+  const int link_field = ws.field_number("NREC");
   ChainGuard guard(ws, PTRIMW);
-  long record = NUMNSENT(first_link);
+  const long head = NUMNSENT(first_link);
+  long record = refs.walk_start(ref_record, head);
   guard.step(record);
   ws.go_to(record);
-  while (!is_empty(ws.str(slot_name(KOLF)))) {
-    const std::string link = ws.str("NREC");
+  while (!is_empty(ws.field_view(last_slot))) {
+    const std::string_view link = ws.field_view(link_field);
     if (is_empty(link)) break;
     record = NUMNSENT(link);
     guard.step(record);
     ws.go_to(record);
   }
+  refs.walk_stopped(ref_record, head, record);
   while (true) {
-    if (take_empty_slot(c, 1, KOLF, NOMSENT)) return true;
+    if (take_empty_slot(c, 1, KOLF, NOMSENT)) {
+      refs.written(record);
+      return true;
+    }
     const std::string link = ws.str("NREC");
     if (is_empty(link)) break;
     record = NUMNSENT(link);
@@ -311,6 +378,7 @@ long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
     if (ws.has_char_field("WORD")) ws.put("WORD", PTRIMW);
     ws.put(slot_name(1), STRNSENT(NOMSENT));
     ws.unlock();
+    if (linked_table) c.st.references.written(added);
     return added;
   }
   return 0;

@@ -250,6 +250,15 @@ void WorkArea::seek(std::string_view key, bool soft) {
   if (found_ || (have && soft)) at_entry(e); else at_phantom(false, true);
 }
 
+std::uint32_t WorkArea::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out) {
+  commit();
+  const std::uint32_t count = table_.refresh_count();
+  if (first < 1 || first > count || n == 0) return 0;
+  n = std::min(n, count - first + 1);
+  table_.read_records(first, n, out);
+  return n;
+}
+
 std::string_view WorkArea::field_bytes(int f) {
   load();
   return {reinterpret_cast<const char*>(record_.data()) + table_.field_offset(f), table_.fields()[f].width};

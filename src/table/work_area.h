@@ -59,6 +59,10 @@ class WorkArea {
   void skip(long long count);
   void seek(std::string_view key, bool soft);
 
+  // Records first .. first + n - 1 from the file, after commit(); fewer
+  // where the table ends. Returns how many were read.
+  std::uint32_t read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out);
+
   // Stored bytes of a field of the current record (blanks on the phantom).
   std::string_view field_bytes(int field);
   bool deleted();

@@ -73,6 +73,13 @@ bool parse_stored_number(std::string_view raw, long long& whole, double& value) 
 
 }  // namespace
 
+Number stored_number(std::string_view bytes) {
+  long long whole;
+  double value;
+  parse_stored_number(bytes, whole, value);
+  return whole;
+}
+
 struct Workspace::Impl {
   Impl(Env& env, WorkspaceOptions opts) : options(opts), raw(env) {}
 
@@ -226,6 +233,18 @@ unsigned Workspace::field_width(std::string_view name) const {
   return a.table().fields()[a.field(name)].width;
 }
 
+int Workspace::field_number(std::string_view name) const { return impl_->here().field(name); }
+
+unsigned Workspace::field_offset(int number) const {
+  const WorkArea& a = impl_->here();
+  if (number < 0 || static_cast<std::size_t>(number) >= a.table().fields().size())
+    throw TableError("no field number " + std::to_string(number) + " in the table", a.table().name());
+  return a.table().field_offset(static_cast<std::size_t>(number));
+}
+
+std::size_t Workspace::record_length() const { return impl_->here().table().record_length(); }
+bool Workspace::opened_exclusive() const { return impl_->here().exclusive(); }
+
 // --- records -----------------------------------------------------------------
 
 std::uint32_t Workspace::reccount() { return impl_->here().reccount(); }
@@ -274,6 +293,17 @@ Number Workspace::num_of(std::string_view alias, std::string_view field) const {
   double value;
   parse_stored_number(a.field_bytes(a.field(field)), whole, value);
   return whole;
+}
+
+std::string_view Workspace::field_view(int number) const {
+  WorkArea& a = impl_->here();
+  if (number < 0 || static_cast<std::size_t>(number) >= a.table().fields().size())
+    throw TableError("no field number " + std::to_string(number) + " in the table", a.table().name());
+  return a.field_bytes(number);
+}
+
+std::uint32_t Workspace::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out) {
+  return impl_->here().read_records(first, n, out);
 }
 
 void Workspace::put(std::string_view field, std::string_view value) {
@@ -327,6 +357,25 @@ void Workspace::open_index(std::string_view file_name) { impl_->here().open_inde
 void Workspace::clear_indexes() { impl_->here().clear_indexes(); }
 void Workspace::set_order(int order) { impl_->here().set_order(order); }
 int Workspace::order() const { return impl_->here().order(); }
+struct Workspace::OrderHold::State {
+  explicit State(NtxIndex& ix) : hold(ix) {}
+  NtxIndex::Hold hold;
+};
+
+Workspace::OrderHold::OrderHold(Workspace& ws) {
+  WorkArea& a = ws.impl_->here();
+  if (a.order() == 0) throw TableError("no controlling index to hold", a.table().name());
+  state_ = std::make_unique<State>(a.index(static_cast<std::size_t>(a.order() - 1)));
+}
+
+Workspace::OrderHold::~OrderHold() {
+  try {
+    state_->hold.finish();
+  } catch (...) {
+    // Only reads happen under the hold; its lock is released in any case.
+  }
+}
+
 void Workspace::seek(std::string_view key) { impl_->here().seek(key, impl_->soft_seek); }
 
 void Workspace::create_index(std::string_view file_name, std::string_view expression) {

@@ -30,6 +30,10 @@
 
 namespace vorna::table {
 
+// A stored number as num() reads it: blanks and anything that is not a
+// number read as 0, decimals are dropped.
+Number stored_number(std::string_view bytes);
+
 struct WorkspaceOptions {
   // Upper bound of cached index pages per open index (1 KiB each).
   std::size_t index_cache_pages = 4096;
@@ -90,6 +94,15 @@ class Workspace {
   bool has_char_field(std::string_view name) const;
   const std::vector<FieldInfo>& fields() const;
   unsigned field_width(std::string_view name) const;
+  // Fields by number, for reads that repeat: the number of a field of the
+  // current table (TableError when it has none), resolved once and then
+  // used without a lookup by name.
+  int field_number(std::string_view name) const;
+  // Where a field's bytes start within a record, and the record's length.
+  unsigned field_offset(int number) const;
+  std::size_t record_length() const;
+  // Whether the current table was opened exclusively (nobody else writes it).
+  bool opened_exclusive() const;
 
   // --- records -----------------------------------------------------------------
   // Deleted records included; in shared mode re-read from the file size.
@@ -120,6 +133,13 @@ class Workspace {
   // A field of another open table's current record; changes no position.
   std::string str_of(std::string_view alias, std::string_view field) const;
   Number num_of(std::string_view alias, std::string_view field) const;
+  // The stored bytes of field `number` (field_number()) of the current
+  // record; valid until the area moves, is written or closes.
+  std::string_view field_view(int number) const;
+  // Records first .. first + n - 1 of the current table, back to back, in
+  // one read from the file after this copy's pending changes are written;
+  // fewer where the table ends. Returns how many were read.
+  std::uint32_t read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out);
   // REQUIRES (shared mode): the current record is locked by this copy.
   // Text is cut or blank-padded to the width; keys of every open index follow.
   void put(std::string_view field, std::string_view value);
@@ -146,6 +166,23 @@ class Workspace {
   void clear_indexes();
   void set_order(int order);  // 0 natural order
   int order() const;
+  // Holds the controlling index of the current table across several seeks
+  // and skips: one take of its lock (shared mode) and one look at whether
+  // another copy changed it, instead of one for each. Other copies' changes
+  // to that index wait until it ends, so nothing held meanwhile may wait on
+  // another copy: no record lock, append or write on any table.
+  // REQUIRES: the table has a controlling index, and stays open while held.
+  class OrderHold {
+   public:
+    explicit OrderHold(Workspace& ws);
+    ~OrderHold();
+    OrderHold(const OrderHold&) = delete;
+    OrderHold& operator=(const OrderHold&) = delete;
+
+   private:
+    struct State;
+    std::unique_ptr<State> state_;
+  };
   void seek(std::string_view key);
   // Builds a new index over every record, replacing the file; it becomes the
   // only open index and the controlling order. `expression` is a field name or

@@ -1,6 +1,7 @@
 #include "text/stop_list.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "text/codepage.h"
 
@@ -67,16 +68,27 @@ bool ends_in_vowel(const std::string& prefix) {
   return vowels.find(prefix.back()) != std::string::npos;
 }
 
-bool word_holds(std::string_view word, const std::string& stem) {
-  if (begins_with(word, stem)) return true;
+// Whether a stem of `sorted` (ascending) begins `word`: each beginning of
+// the word is looked up, so the cost does not grow with the list.
+bool some_stem_begins(std::string_view word, const std::vector<std::string>& sorted) {
+  for (std::size_t n = 1; n <= word.size(); ++n)
+    if (std::binary_search(sorted.begin(), sorted.end(), word.substr(0, n), std::less<>())) return true;
+  return false;
+}
+
+// Whether a word (normalised) begins with a stem, directly or after one verb
+// prefix. A stem that begins the rest begins with the rest's first letter, so
+// whether a hard sign is needed depends on the prefix and that letter only.
+bool word_holds(std::string_view word, const std::vector<std::string>& sorted) {
+  if (some_stem_begins(word, sorted)) return true;
   for (const std::string& p : prefixes()) {
     if (!begins_with(word, p)) continue;
     std::string_view rest = word.substr(p.size());
     const bool hard = !rest.empty() && static_cast<unsigned char>(rest.front()) == kHard;
     if (hard) rest.remove_prefix(1);
-    if (!begins_with(rest, stem)) continue;
-    const bool needs_hard = !ends_in_vowel(p) && is_vowel_after_hard_sign(static_cast<unsigned char>(stem[0]));
-    if (hard || !needs_hard) return true;
+    if (rest.empty()) continue;
+    const bool needs_hard = !ends_in_vowel(p) && is_vowel_after_hard_sign(static_cast<unsigned char>(rest[0]));
+    if ((hard || !needs_hard) && some_stem_begins(rest, sorted)) return true;
   }
   return false;
 }
@@ -91,8 +103,9 @@ StopList StopList::built_in() {
 
 void StopList::add(std::string_view stem_cp866) {
   std::string stem = normalised(stem_cp866);
-  if (stem.empty() || std::find(stems_.begin(), stems_.end(), stem) != stems_.end()) return;
-  stems_.push_back(std::move(stem));
+  const auto at = std::lower_bound(stems_.begin(), stems_.end(), stem);
+  if (stem.empty() || (at != stems_.end() && *at == stem)) return;
+  stems_.insert(at, std::move(stem));
 }
 
 std::vector<std::string> StopList::add_text(std::string_view bytes) {
@@ -123,9 +136,7 @@ bool StopList::holds(std::string_view phrase_cp866) const {
     std::size_t end = i;
     while (end < phrase_cp866.size() && is_letter(static_cast<unsigned char>(phrase_cp866[end]))) ++end;
     if (end > i) {
-      const std::string word = normalised(phrase_cp866.substr(i, end - i));
-      for (const std::string& stem : stems_)
-        if (word_holds(word, stem)) return true;
+      if (word_holds(normalised(phrase_cp866.substr(i, end - i)), stems_)) return true;
     }
     i = end;
   }

@@ -35,7 +35,7 @@ class StopList {
   std::size_t size() const { return stems_.size(); }
 
  private:
-  std::vector<std::string> stems_;  // normalised CP866 upper case
+  std::vector<std::string> stems_;  // normalised CP866 upper case, ascending
 };
 
 }  // namespace vorna::text

@@ -2,6 +2,7 @@
 // REF into a chain of REFC records, packed-number limits and refused locks.
 #include <gtest/gtest.h>
 
+#include "base/knowledge_base.h"
 #include "base/sentence_store.h"
 #include "table/posix_env.h"
 #include "engine/engine.h"
@@ -295,6 +296,69 @@ TEST_F(ReferenceListTest, SentenceReachedByTwoStemsGainsFromEach) {
   DIFSENT(b.c(), cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ"), "ВХ"_866);
   EXPECT_GT(b.st().weights.FSENTR(one), 0);
   EXPECT_GT(b.st().weights.FSENTR(both), b.st().weights.FSENTR(one));
+}
+
+// A second copy of the program on the same shared base, with a state of its own.
+class OtherCopy {
+ public:
+  explicit OtherCopy(const std::filesystem::path& folder) : ws_(env_, folder) {
+    ws_.set_soft_seek(true);
+    OPENALL(c_);
+    derive_run_state(c_);
+  }
+  long learn(std::string_view utf8) {
+    st_.IDIAL = "OTEXT";
+    st_.SENTINMAL = cp(utf8);
+    AnalysisState a;
+    DIFSENT(c_, st_.SENTINMAL, "ВХ"_866, &a);
+    return a.LASTSENT;
+  }
+  void set_uses(long sentence, long uses) {
+    ws_.select("NSENT");
+    ws_.go_to(sentence);
+    ASSERT_TRUE(ws_.rlock());
+    ws_.put("KOLISP", uses);
+    ws_.unlock();
+  }
+
+ private:
+  FixedClockEnv env_;
+  table::Workspace ws_;
+  ProgramState st_;
+  ui::ScriptedFrontEnd ui_;
+  Context c_{ws_, st_, ui_, env_};
+};
+
+// Shared: what this copy keeps of the base between reads (the use counts,
+// where each reference list ends) follows what another copy changed between
+// two turns.
+TEST(SharedCopiesTest, AnotherCopysChangesBetweenTurnsAreSeen) {
+  TestBase b(true);
+  for (int i = 1; i <= 8; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
+  b.begin_run();
+  // Each turn sentence 1 is drawn out of play (the clock stands at midnight)
+  // and the phrase, too short to be learned, weights the stem of КНИГА.
+  OTVETVORNA(b.c(), cp("КНИГА"));
+  ASSERT_EQ(b.st().weights.FSENTR(5), b.st().weights.FSENTR(6));
+  const long long before = b.st().weights.FSENTR(6);
+
+  OtherCopy other(b.folder());
+  other.set_uses(5, 9);
+  OTVETVORNA(b.c(), cp("КНИГА"));
+  EXPECT_LT(b.st().weights.FSENTR(5) - before, b.st().weights.FSENTR(6) - before)
+      << "the use count the other copy set was not read";
+
+  // REF holds 2 references, the first REFC record 20: the 22nd fills it, the
+  // other copy's 23rd starts a second record, and this copy's next one goes
+  // beside it rather than into a third.
+  for (int i = 9; i <= 22; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
+  ASSERT_EQ(other.learn("КНИГА"), 23);
+  ASSERT_EQ(b.learn("КНИГА"), 24);
+  auto& ws = b.ws();
+  ws.select("REFC");
+  ASSERT_EQ(ws.reccount(), 2u);
+  ws.go_to(2);
+  EXPECT_EQ(slots(ws, b.st().KOLF), (std::vector<long>{23, 24}));
 }
 
 }  // namespace

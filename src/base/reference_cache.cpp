@@ -1,0 +1,101 @@
+#include "base/reference_cache.h"
+
+#include <cstdio>
+
+namespace vorna {
+namespace {
+
+// Puts the caller's work area back however the read ends.
+class InArea {
+ public:
+  InArea(table::Workspace& ws, std::string_view alias) : ws_(ws), caller_(ws.current_area()) { ws.select(alias); }
+  ~InArea() { ws_.select_area(caller_); }
+  InArea(const InArea&) = delete;
+  InArea& operator=(const InArea&) = delete;
+
+ private:
+  table::Workspace& ws_;
+  int caller_;
+};
+
+FieldSpan span_of(table::Workspace& ws, std::string_view name) {
+  const int f = ws.field_number(name);
+  return {ws.field_offset(f), ws.fields()[static_cast<std::size_t>(f)].width};
+}
+
+}  // namespace
+
+void ReferenceCache::reset() {
+  exclusive_ = false;
+  record_length_ = 0;
+  blocks_.clear();
+  resolved_slots_ = -1;
+  slots_.clear();
+  stops_.clear();
+}
+
+void ReferenceCache::new_turn() {
+  if (exclusive_) return;
+  for (auto& b : blocks_)
+    if (b) b->filled = 0;
+}
+
+const std::uint8_t* ReferenceCache::refc_record(table::Workspace& ws, long record) {
+  if (record < 1) return nullptr;
+  const std::size_t index = static_cast<std::size_t>(record - 1) / kBlockRecords;
+  const std::uint32_t at = static_cast<std::uint32_t>(record - 1) % kBlockRecords;
+  if (index < blocks_.size() && blocks_[index] && at < blocks_[index]->filled)
+    return blocks_[index]->bytes.data() + at * record_length_;
+
+  InArea in_refc(ws, "REFC");
+  if (record_length_ == 0) {
+    record_length_ = ws.record_length();
+    exclusive_ = ws.opened_exclusive();
+  }
+  if (index >= blocks_.size()) blocks_.resize(index + 1);
+  if (!blocks_[index]) blocks_[index] = std::make_unique<Block>();
+  Block& b = *blocks_[index];
+  b.bytes.resize(kBlockRecords * record_length_);
+  b.filled = ws.read_records(static_cast<std::uint32_t>(index * kBlockRecords + 1), kBlockRecords, b.bytes.data());
+  return at < b.filled ? b.bytes.data() + at * record_length_ : nullptr;
+}
+
+void ReferenceCache::resolve(table::Workspace& ws, int slots) {
+  InArea in_refc(ws, "REFC");
+  std::vector<FieldSpan> spans;
+  for (int k = 1; k <= slots; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "NSENT%02d", k);
+    spans.push_back(span_of(ws, name));
+  }
+  link_ = span_of(ws, "NREC");
+  slots_ = std::move(spans);
+  resolved_slots_ = slots;
+}
+
+const std::vector<FieldSpan>& ReferenceCache::refc_slots(table::Workspace& ws, int slots) {
+  if (slots != resolved_slots_) resolve(ws, slots);
+  return slots_;
+}
+
+const FieldSpan& ReferenceCache::refc_link(table::Workspace& ws) {
+  if (resolved_slots_ < 0) resolve(ws, 0);
+  return link_;
+}
+
+void ReferenceCache::written(long record) {
+  if (record < 1) return;
+  const std::size_t index = static_cast<std::size_t>(record - 1) / kBlockRecords;
+  if (index < blocks_.size() && blocks_[index]) blocks_[index]->filled = 0;
+}
+
+long ReferenceCache::walk_start(long ref_record, long first_link) const {
+  const auto it = stops_.find(ref_record);
+  return it != stops_.end() && it->second.first_link == first_link ? it->second.stopped_at : first_link;
+}
+
+void ReferenceCache::walk_stopped(long ref_record, long first_link, long stopped_at) {
+  stops_[ref_record] = {first_link, stopped_at};
+}
+
+}  // namespace vorna

@@ -1,0 +1,87 @@
+// What a run keeps of the reference lists (a REF record and its chain of
+// REFC records, see engine/reference_weighting.h) so that reading them costs
+// the same at any base size.
+//
+// REFC records in blocks. The weighting walks the chain of every stem of a
+// phrase, record by record all over REFC: each block of consecutive records
+// is read with one read and kept. This copy's own writes drop the block they
+// touch (written()). Opened shared, every block lapses at each turn
+// (new_turn()): another copy may have filled slots or extended chains since.
+//
+// Where each list's walk to a free slot stopped. Slots fill in order and are
+// never emptied, and a link is only ever set where a chain ends: the records
+// a walk passed because their last slot was taken stay so, linked as they
+// were. The next reference to the list starts where the last walk stopped,
+// not at the head, so its cost does not grow with the list. Only the
+// starting point is kept: the walk from it reads every record afresh, so
+// what another copy added meanwhile is found.
+//
+// Owns copies of bytes and record numbers, nothing of the tables.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "table/workspace.h"
+
+namespace vorna {
+
+// Where a field lies in a record as read in blocks.
+struct FieldSpan {
+  unsigned offset = 0;
+  unsigned width = 0;
+  std::string_view in(const std::uint8_t* record) const {
+    return {reinterpret_cast<const char*>(record) + offset, width};
+  }
+};
+
+class ReferenceCache {
+ public:
+  static constexpr std::uint32_t kBlockRecords = 128;
+
+  // Forgets everything; a run calls it once the base is open.
+  void reset();
+  // Shared: the blocks held lapse.
+  void new_turn();
+
+  // REFC record `record` as stored, read with its block when not held;
+  // nullptr when REFC has no such record. The pointer holds until the next
+  // call. REFC must be open in `ws`; the current area is restored.
+  const std::uint8_t* refc_record(table::Workspace& ws, long record);
+  // The slots NSENT01..NSENT<slots> and the link NREC of a REFC record.
+  // TableError when REFC lacks one. The current area is restored.
+  const std::vector<FieldSpan>& refc_slots(table::Workspace& ws, int slots);
+  const FieldSpan& refc_link(table::Workspace& ws);
+  // This copy wrote or appended REFC record `record`.
+  void written(long record);
+
+  // Where the walk to a free slot in the list of REF record `ref_record`,
+  // whose chain begins at REFC record `first_link`, may start: where the
+  // last one stopped, or `first_link` when none is known.
+  long walk_start(long ref_record, long first_link) const;
+  void walk_stopped(long ref_record, long first_link, long stopped_at);
+
+ private:
+  struct Block {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t filled = 0;  // records read
+  };
+  struct Stop {
+    long first_link = 0;
+    long stopped_at = 0;
+  };
+  void resolve(table::Workspace& ws, int slots);
+
+  bool exclusive_ = false;
+  std::size_t record_length_ = 0;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  int resolved_slots_ = -1;
+  std::vector<FieldSpan> slots_;
+  FieldSpan link_;
+  std::unordered_map<long, Stop> stops_;  // by REF record
+};
+
+}  // namespace vorna
