@@ -23,6 +23,9 @@ struct AnalysisState {
   // the base holds the most sentences a reference can name, or the phrase
   // holds a word of the stop list.
   enum class Refusal { kNone, kBaseFull, kStopWord } refusal = Refusal::kNone;
+  // Full-array boxes SBORMAS owes the user: the analysis shows them once it
+  // holds no index (another copy may be waiting on it).
+  int untold_array_full = 0;
 
   // Where each stem text stands in MASL, so that SBORMAS finds the entry to
   // merge into without comparing against every entry. Kept by SBORMAS alone;

@@ -45,12 +45,12 @@ int first_entry_of(const AnalysisState& a, std::string_view stem, const StemBoun
   return first;
 }
 
+}  // namespace
+
 const std::string& array_full_message() {
   static const std::string text = "НЕ ХВАТАЕТ РАЗМЕРНОСТИ МАССИВА MASL"_1251;
   return text;
 }
-
-}  // namespace
 
 bool SBORMAS(Context& c, AnalysisState& a, std::string_view word, bool whole_word,
              std::optional<StemBounds> bounds) {
@@ -70,7 +70,7 @@ bool SBORMAS(Context& c, AnalysisState& a, std::string_view word, bool whole_wor
   }
 
   if (a.IMASL >= ProgramState::KASL) {
-    c.ui.info(array_full_message());
+    ++a.untold_array_full;
     return false;
   }
   const auto n = static_cast<std::size_t>(a.IMASL);

@@ -17,9 +17,11 @@ struct StemBounds {
 
 // Adds one word (or merges it into the entry of the same stem) with weight
 // a.IVES, which it may lower for a homonym. False when the word has no stem or
-// the array is full (the full-array box is shown).
+// the array is full (the full-array box is then owed: a.untold_array_full
+// counts it, and the caller shows array_full_message() for each).
 bool SBORMAS(Context& c, AnalysisState& a, std::string_view word, bool whole_word,
              std::optional<StemBounds> bounds = std::nullopt);
+const std::string& array_full_message();  // CP1251
 // Adds the word and, in conversation mode, its triad associations. Always true.
 // Leaves REF selected.
 bool FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word);

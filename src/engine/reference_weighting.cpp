@@ -2,7 +2,6 @@
 #include "engine/reference_weighting.h"
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,8 +162,7 @@ void scan_references(Context& c, const AnalysisState& a, std::string_view PPARW,
   }
   // Only reads happen below (REFC and the use counts are read without
   // locks), so REF's index may be held for the whole scan.
-  std::optional<table::Workspace::OrderHold> hold;
-  if (ws.order() != 0) hold.emplace(ws);
+  const table::Workspace::IndexHold hold(ws, "REF");
   ChainGuard guard(ws, PPARW);
   for (int I = top; I >= LMIN && I >= 1; --I) {
     const std::string_view PARW = PPARW.substr(0, I);

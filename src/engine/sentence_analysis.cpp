@@ -97,6 +97,17 @@ void add_punctuation_cues(Context& c, AnalysisState& a, std::string_view SENTIN)
     add_fixed_words(c, a, w.ellipsis);
 }
 
+// The word tables the analysis of a sentence only reads, held for the whole
+// of it (in shared mode one take of each index's lock instead of one for
+// every seek), in the order of their aliases. Nothing under them waits on
+// another copy or asks the user anything.
+struct WordTableHolds {
+  explicit WordTableHolds(table::Workspace& ws)
+      : okon(ws, "OKON"), omon(ws, "OMON"), parw(ws, "PARW"), prist(ws, "PRIST"), triad(ws, "TRIAD"),
+        wordl(ws, "WORDL") {}
+  table::Workspace::IndexHold okon, omon, parw, prist, triad, wordl;
+};
+
 // Clears st.IDOB for what must not be learned; updates POLCHEL from a user or
 // imported phrase whether it is learned or not.
 void decide_learning(Context& c, std::string_view SENTIN, bool incoming, bool conversation,
@@ -179,6 +190,8 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
   std::string PROD, W, PW, MAKET, PMAKET;
 
   const int len = static_cast<int>(SENTIN.size());
+  {
+  const WordTableHolds holds(c.ws);
   for (int IN = 1, IK = 0; IK < len;) {
     IK = RAZDEL(st, SENTIN, IN);
     PW = W;
@@ -200,6 +213,8 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
 
   add_pair_words(c, a);
   add_punctuation_cues(c, a, SENTIN);
+  }
+  for (; a.untold_array_full > 0; --a.untold_array_full) c.ui.info(array_full_message());
   decide_learning(c, SENTIN, incoming, conversation, PROD);
   if (st.IDOB && st.stop_list.holds(SENTIN)) {
     st.IDOB = false;

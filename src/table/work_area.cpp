@@ -252,8 +252,11 @@ void WorkArea::seek(std::string_view key, bool soft) {
 
 std::uint32_t WorkArea::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out) {
   commit();
-  const std::uint32_t count = table_.refresh_count();
-  if (first < 1 || first > count || n == 0) return 0;
+  // The count only grows: the file is asked only when the known one falls short.
+  std::uint32_t count = table_.count();
+  if (first < 1 || n == 0) return 0;
+  if (std::uint64_t{first} + n - 1 > count) count = table_.refresh_count();
+  if (first > count) return 0;
   n = std::min(n, count - first + 1);
   table_.read_records(first, n, out);
   return n;

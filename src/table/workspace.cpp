@@ -357,22 +357,24 @@ void Workspace::open_index(std::string_view file_name) { impl_->here().open_inde
 void Workspace::clear_indexes() { impl_->here().clear_indexes(); }
 void Workspace::set_order(int order) { impl_->here().set_order(order); }
 int Workspace::order() const { return impl_->here().order(); }
-struct Workspace::OrderHold::State {
-  explicit State(NtxIndex& ix) : hold(ix) {}
-  NtxIndex::Hold hold;
+struct Workspace::IndexHold::State {
+  std::vector<std::unique_ptr<NtxIndex::Hold>> holds;
 };
 
-Workspace::OrderHold::OrderHold(Workspace& ws) {
-  WorkArea& a = ws.impl_->here();
-  if (a.order() == 0) throw TableError("no controlling index to hold", a.table().name());
-  state_ = std::make_unique<State>(a.index(static_cast<std::size_t>(a.order() - 1)));
+Workspace::IndexHold::IndexHold(Workspace& ws, std::string_view alias) : state_(std::make_unique<State>()) {
+  const int n = ws.area_of(alias);
+  if (n == 0) return;
+  WorkArea& a = *ws.impl_->area(n);
+  for (std::size_t i = 0; i < a.index_count(); ++i) state_->holds.push_back(std::make_unique<NtxIndex::Hold>(a.index(i)));
 }
 
-Workspace::OrderHold::~OrderHold() {
-  try {
-    state_->hold.finish();
-  } catch (...) {
-    // Only reads happen under the hold; its lock is released in any case.
+Workspace::IndexHold::~IndexHold() {
+  for (auto it = state_->holds.rbegin(); it != state_->holds.rend(); ++it) {
+    try {
+      (*it)->finish();
+    } catch (...) {
+      // Only reads happen under the hold; its lock is released in any case.
+    }
   }
 }
 

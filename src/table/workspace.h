@@ -166,18 +166,21 @@ class Workspace {
   void clear_indexes();
   void set_order(int order);  // 0 natural order
   int order() const;
-  // Holds the controlling index of the current table across several seeks
-  // and skips: one take of its lock (shared mode) and one look at whether
-  // another copy changed it, instead of one for each. Other copies' changes
-  // to that index wait until it ends, so nothing held meanwhile may wait on
-  // another copy: no record lock, append or write on any table.
-  // REQUIRES: the table has a controlling index, and stays open while held.
-  class OrderHold {
+  // Holds every index open on the table `alias` across several seeks and
+  // skips: one take of each index's lock (shared mode) and one look at
+  // whether another copy changed it, instead of one for each. Other copies'
+  // changes to those indexes wait until it ends, so nothing held meanwhile
+  // may wait on another copy (no record lock, append or write, no question
+  // to the user), and several are taken in one fixed order (the order of
+  // their aliases) so that two copies never wait on each other.
+  // A table not open, or without indexes, is not held. The table must stay
+  // open while held.
+  class IndexHold {
    public:
-    explicit OrderHold(Workspace& ws);
-    ~OrderHold();
-    OrderHold(const OrderHold&) = delete;
-    OrderHold& operator=(const OrderHold&) = delete;
+    IndexHold(Workspace& ws, std::string_view alias);
+    ~IndexHold();
+    IndexHold(const IndexHold&) = delete;
+    IndexHold& operator=(const IndexHold&) = delete;
 
    private:
     struct State;

@@ -134,16 +134,19 @@ TEST(SBORMAS, TheArrayHoldsSeventeenHundredStems) {
   for (int n = 0; n < ProgramState::KASL; ++n) ASSERT_TRUE(SBORMAS(c, a, distinct_word(n), false));
   EXPECT_TRUE(base.port().infos().empty());
 
+  // Each refusal owes the user the full-array box, shown by the caller once
+  // it holds no index.
   EXPECT_FALSE(SBORMAS(c, a, distinct_word(1700), true));
   EXPECT_EQ(a.IMASL, 1700);
-  ASSERT_EQ(base.port().infos().size(), 1u);
-  EXPECT_EQ(base.port().infos()[0], text::utf8_to_cp1251("НЕ ХВАТАЕТ РАЗМЕРНОСТИ МАССИВА MASL"));
+  EXPECT_EQ(a.untold_array_full, 1);
+  EXPECT_TRUE(base.port().infos().empty());
+  EXPECT_EQ(array_full_message(), text::utf8_to_cp1251("НЕ ХВАТАЕТ РАЗМЕРНОСТИ МАССИВА MASL"));
 
   EXPECT_TRUE(SBORMAS(c, a, distinct_word(17), true));  // a known stem still merges
   EXPECT_EQ(a.MVES[17], 3);
   EXPECT_TRUE(a.MTYP[17]);
   EXPECT_FALSE(SBORMAS(c, a, distinct_word(1701), false));  // and each refusal says so
-  EXPECT_EQ(base.port().infos().size(), 2u);
+  EXPECT_EQ(a.untold_array_full, 2);
   EXPECT_EQ(a.IMASL, 1700);
 }
 
