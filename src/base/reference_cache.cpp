@@ -2,21 +2,10 @@
 
 #include <cstdio>
 
+#include "table/keep_selection.h"
+
 namespace vorna {
 namespace {
-
-// Puts the caller's work area back however the read ends.
-class InArea {
- public:
-  InArea(table::Workspace& ws, std::string_view alias) : ws_(ws), caller_(ws.current_area()) { ws.select(alias); }
-  ~InArea() { ws_.select_area(caller_); }
-  InArea(const InArea&) = delete;
-  InArea& operator=(const InArea&) = delete;
-
- private:
-  table::Workspace& ws_;
-  int caller_;
-};
 
 FieldSpan span_of(table::Workspace& ws, std::string_view name) {
   const int f = ws.field_number(name);
@@ -47,7 +36,8 @@ const std::uint8_t* ReferenceCache::refc_record(table::Workspace& ws, long recor
   if (index < blocks_.size() && blocks_[index] && at < blocks_[index]->filled)
     return blocks_[index]->bytes.data() + at * record_length_;
 
-  InArea in_refc(ws, "REFC");
+  const table::KeepSelection keep(ws);
+  ws.select("REFC");
   if (record_length_ == 0) {
     record_length_ = ws.record_length();
     exclusive_ = ws.opened_exclusive();
@@ -61,7 +51,8 @@ const std::uint8_t* ReferenceCache::refc_record(table::Workspace& ws, long recor
 }
 
 void ReferenceCache::resolve(table::Workspace& ws, int slots) {
-  InArea in_refc(ws, "REFC");
+  const table::KeepSelection keep(ws);
+  ws.select("REFC");
   std::vector<FieldSpan> spans;
   for (int k = 1; k <= slots; ++k) {
     char name[16];

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "table/keep_selection.h"
+
 namespace vorna {
 namespace {
 
@@ -36,7 +38,7 @@ void UseCounts::set(long s, long count) {
 }
 
 void UseCounts::load(table::Workspace& ws, long sentences) {
-  const int caller_area = ws.current_area();
+  const table::KeepSelection keep(ws);
   ws.select("NSENT");
   const int field = ws.field_number("KOLISP");
   const unsigned offset = ws.field_offset(field);
@@ -74,7 +76,6 @@ void UseCounts::load(table::Workspace& ws, long sentences) {
     }
   }
   held_ = true;
-  ws.select_area(caller_area);
 }
 
 }  // namespace vorna

@@ -9,6 +9,7 @@
 #include "base/knowledge_base.h"
 #include "base/sentence_store.h"
 #include "engine/cue_words.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -67,11 +68,9 @@ class ChainGuard {
 
  private:
   long refc_records() {
-    const int here = ws_.current_area();
+    const table::KeepSelection keep(ws_);
     ws_.select("REFC");
-    const long n = static_cast<long>(ws_.reccount());
-    ws_.select_area(here);
-    return n;
+    return static_cast<long>(ws_.reccount());
   }
   [[noreturn]] void fail(const std::string& what) const {
     throw table::TableError("the reference chain of stem \"" + text::cp866_to_utf8(stem_) + "\" " + what,
