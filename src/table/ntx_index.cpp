@@ -20,10 +20,6 @@ std::filesystem::path temporary_index_path(const std::filesystem::path& index_fi
 
 namespace {
 
-std::uint64_t round_up_to_page(std::uint64_t n) {
-  return (n + ntx::kPageSize - 1) / ntx::kPageSize * ntx::kPageSize;
-}
-
 // Bottom-up build: each level is split into as few pages as hold it, with
 // the keys spread evenly, so every page but a lone root holds at least M/2.
 // Pages are appended to `pages` (which holds the header page already), so a
