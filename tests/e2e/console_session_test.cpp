@@ -19,6 +19,7 @@
 #include "table/index_checker.h"
 #include "table/posix_env.h"
 #include "table/tests/temp_folder.h"
+#include "program_runs.h"
 #include "table/workspace.h"
 #include "scramble/scrambler.h"
 #include "text/codepage.h"
@@ -30,29 +31,9 @@ namespace fs = std::filesystem;
 
 using vorna::table::testing::TempFolder;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-// Runs `vorna` with `arguments` (already shell-quoted) in `folder`, standard
-// input from `input`, environment adjusted by `environment` (a prefix for env).
-Outcome run_vorna(const fs::path& folder, const std::string& environment, const std::string& arguments,
-              const std::string& input) {
-  std::ofstream(folder / "stdin.txt", std::ios::binary) << input;
-  const std::string command = "cd '" + folder.string() + "' && env " + environment + " '" +
-                              VORNA_EXECUTABLE + "' " + arguments + " <stdin.txt >stdout.txt 2>stderr.txt";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stdout.txt"),
-          read_file(folder / "stderr.txt")};
-}
+using vorna::e2e::Outcome;
+using vorna::e2e::read_file;
+using vorna::e2e::run_vorna;
 
 bool contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;

@@ -20,6 +20,7 @@
 #include "base/schema.h"
 #include "table/posix_env.h"
 #include "table/tests/temp_folder.h"
+#include "program_runs.h"
 #include "table/workspace.h"
 #include "text/codepage.h"
 
@@ -28,12 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using vorna::table::testing::TempFolder;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vorna::e2e::read_file;
 
 // `vorna` with `args`, standard input from `input`, output to `out` (both in
 // `dir`); returns the process id.

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "table/tests/temp_folder.h"
+#include "program_runs.h"
 
 namespace {
 
@@ -25,12 +26,8 @@ namespace fs = std::filesystem;
 
 using vorna::table::testing::TempFolder;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vorna::e2e::Outcome;
+using vorna::e2e::read_file;
 
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
   std::map<std::string, std::string> files;
@@ -38,20 +35,14 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
   return files;
 }
 
-struct Outcome {
-  int status;
-  std::string out;
-};
-
 // Runs `prefix vorna arguments` in `folder` with `input` on standard input;
-// the shell (this user) opens the input and output files.
+// the shell (this user) opens the input and output files. What the program
+// printed and what it told on standard error come back together.
 Outcome run(const fs::path& folder, const std::string& prefix, const std::string& arguments,
             const std::string& input) {
-  std::ofstream(folder / "stdin.txt", std::ios::binary) << input;
-  const std::string command = "cd '" + folder.string() + "' && env VORNA_BASE= " + prefix + " '" +
-                              VORNA_EXECUTABLE + "' " + arguments + " <stdin.txt >stdout.txt 2>&1";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stdout.txt")};
+  Outcome o = vorna::e2e::run_vorna(folder, "VORNA_BASE= " + prefix, arguments, input);
+  o.out += o.err;
+  return o;
 }
 
 std::size_t occurrences(const std::string& haystack, const std::string& needle) {

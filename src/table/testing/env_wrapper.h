@@ -1,14 +1,39 @@
-// An Env that passes every call to another one. Test Envs derive from it and
-// override only what they change (a failing write, a held lock, a fixed
-// clock), so a new Env operation reaches them without an edit.
+// An Env, and a File, that pass every call to another one. Test Envs and
+// their files derive from them and override only what they change (a failing
+// write, a held lock, a fixed clock), so a new operation reaches them without
+// an edit.
 #pragma once
 
 #include <filesystem>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "table/env.h"
 
 namespace vorna::table {
+
+class FileWrapper : public File {
+ public:
+  explicit FileWrapper(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+
+  std::size_t read_at(std::uint64_t offset, void* buf, std::size_t n) override {
+    return inner_->read_at(offset, buf, n);
+  }
+  void write_at(std::uint64_t offset, const void* buf, std::size_t n) override { inner_->write_at(offset, buf, n); }
+  std::uint64_t size() override { return inner_->size(); }
+  void truncate(std::uint64_t size) override { inner_->truncate(size); }
+  bool lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait) override {
+    return inner_->lock(start, len, kind, wait);
+  }
+  void unlock(std::uint64_t start, std::uint64_t len) override { inner_->unlock(start, len); }
+  void sync() override { inner_->sync(); }
+  bool lock_whole_file(LockKind kind) override { return inner_->lock_whole_file(kind); }
+
+ private:
+  std::unique_ptr<File> inner_;
+};
 
 class EnvWrapper : public Env {
  public:

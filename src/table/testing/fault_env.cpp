@@ -27,35 +27,30 @@ struct FaultEnv::State {
 
 namespace {
 
-class FaultFile final : public File {
+// Counts the reads, writes and byte locks of the table layer's work; syncs
+// and whole-file locks pass uncounted, since that work does not change them.
+class FaultFile final : public FileWrapper {
  public:
   FaultFile(std::unique_ptr<File> inner, std::shared_ptr<FaultEnv::State> st, std::string path)
-      : inner_(std::move(inner)), st_(std::move(st)), path_(std::move(path)) {}
+      : FileWrapper(std::move(inner)), st_(std::move(st)), path_(std::move(path)) {}
   std::size_t read_at(std::uint64_t offset, void* buf, std::size_t n) override {
     st_->tick(FaultEnv::Op::kRead, path_);
-    return inner_->read_at(offset, buf, n);
+    return FileWrapper::read_at(offset, buf, n);
   }
   void write_at(std::uint64_t offset, const void* buf, std::size_t n) override {
     st_->tick(FaultEnv::Op::kWrite, path_);
-    inner_->write_at(offset, buf, n);
+    FileWrapper::write_at(offset, buf, n);
   }
-  std::uint64_t size() override { return inner_->size(); }
   void truncate(std::uint64_t size) override {
     st_->tick(FaultEnv::Op::kWrite, path_);
-    inner_->truncate(size);
+    FileWrapper::truncate(size);
   }
   bool lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait) override {
     st_->tick(FaultEnv::Op::kLock, path_);
-    return inner_->lock(start, len, kind, wait);
+    return FileWrapper::lock(start, len, kind, wait);
   }
-  void unlock(std::uint64_t start, std::uint64_t len) override { inner_->unlock(start, len); }
-  // Not counted: the tests count the reads, writes and byte locks of the
-  // table layer's work, which these two do not change.
-  void sync() override { inner_->sync(); }
-  bool lock_whole_file(LockKind kind) override { return inner_->lock_whole_file(kind); }
 
  private:
-  std::unique_ptr<File> inner_;
   std::shared_ptr<FaultEnv::State> st_;
   std::string path_;
 };
@@ -118,14 +113,10 @@ struct OtherCopyEnv::State {
 
 namespace {
 
-class OtherCopyFile final : public File {
+class OtherCopyFile final : public FileWrapper {
  public:
   OtherCopyFile(std::unique_ptr<File> inner, std::shared_ptr<OtherCopyEnv::State> st, std::filesystem::path path)
-      : inner_(std::move(inner)), st_(std::move(st)), path_(std::move(path)), key_(OtherCopyEnv::State::key(path_)) {}
-  std::size_t read_at(std::uint64_t offset, void* buf, std::size_t n) override { return inner_->read_at(offset, buf, n); }
-  void write_at(std::uint64_t offset, const void* buf, std::size_t n) override { inner_->write_at(offset, buf, n); }
-  std::uint64_t size() override { return inner_->size(); }
-  void truncate(std::uint64_t size) override { inner_->truncate(size); }
+      : FileWrapper(std::move(inner)), st_(std::move(st)), path_(std::move(path)), key_(OtherCopyEnv::State::key(path_)) {}
   bool lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait) override {
     const std::string key = st_->current(key_);
     if (st_->conflict(key, start, len, kind)) {
@@ -135,14 +126,10 @@ class OtherCopyFile final : public File {
       if (st_->conflict(key, start, len, kind))
         throw IoError(path_.string(), "would wait for ever for a lock the other copy keeps");
     }
-    return inner_->lock(start, len, kind, wait);
+    return FileWrapper::lock(start, len, kind, wait);
   }
-  void unlock(std::uint64_t start, std::uint64_t len) override { inner_->unlock(start, len); }
-  void sync() override { inner_->sync(); }
-  bool lock_whole_file(LockKind kind) override { return inner_->lock_whole_file(kind); }
 
  private:
-  std::unique_ptr<File> inner_;
   std::shared_ptr<OtherCopyEnv::State> st_;
   std::filesystem::path path_;
   std::string key_;
