@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -83,12 +84,6 @@ class Checker {
         return std::nullopt;
       }
     return converted;
-  }
-
-  // Stored form: what the turn makes of typed text (CONVRB, Latin capitals,
-  // CP866), so a listed word equals the same word in a phrase.
-  static std::string stored_form(std::string_view window) {
-    return text::cp1251_to_cp866(text::latin_upper(text::CONVRB(window)));
   }
 
   // One word of a word table, stored form; nothing after reporting a fault.
@@ -195,14 +190,6 @@ class Checker {
   Context context_;
 };
 
-// The text the import analyses for a line (learn_text_line): prepared as a
-// typed phrase, one final "." dropped unless the line ends in "...", trimmed.
-std::string import_form(std::string_view window) {
-  std::string converted = Checker::stored_form(window);
-  if (text::ends_with(converted, ".") && !text::ends_with(converted, "...")) converted.pop_back();
-  return std::string(text::trim(converted));
-}
-
 void read_sentences(Checker& check, const ContentSources& sources, StarterContent& out) {
   const char* file = files::kSentences;
   static const std::string masculine = "1М"_866;
@@ -289,7 +276,7 @@ void read_farewells(Checker& check, const ContentSources& sources, StarterConten
   for (const Line& line : check.lines(sources, file)) {
     const auto window = check.window_text(file, line.number, text::trim(line.text));
     if (!window) continue;
-    const std::string stored = Checker::stored_form(*window);
+    const std::string stored = stored_form(*window);
     if (stored.size() > width) {
       check.fault(file, line.number, "longer than the field SENT of KONDIAL (" + std::to_string(width) +
                                          " characters): " + std::string(line.text));
@@ -371,7 +358,35 @@ void read_settings(Checker& check, const ContentSources& sources, StarterContent
 ContentError::ContentError(std::vector<std::string> faults)
     : std::runtime_error(join_faults(faults)), faults_(std::move(faults)) {}
 
+std::string stored_form(std::string_view window) {
+  return text::cp1251_to_cp866(text::latin_upper(text::CONVRB(window)));
+}
+
+std::string import_form(std::string_view window) {
+  std::string converted = stored_form(window);
+  if (text::ends_with(converted, ".") && !text::ends_with(converted, "...")) converted.pop_back();
+  return std::string(text::trim(converted));
+}
+
 StarterContent parse_starter_content(const ContentSources& sources) {
+  std::vector<std::string> faults;
+  StarterContent out = read_starter_content(sources, faults);
+  if (!faults.empty()) throw ContentError(std::move(faults));
+  return out;
+}
+
+ContentSources read_content_folder(const std::filesystem::path& folder) {
+  ContentSources sources;
+  for (const char* name : starter_files::kAll) {
+    std::ifstream in(folder / name, std::ios::binary);
+    if (!in) continue;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.bad()) sources.emplace(name, std::move(text));
+  }
+  return sources;
+}
+
+StarterContent read_starter_content(const ContentSources& sources, std::vector<std::string>& faults) {
   Checker check;
   StarterContent out;
   read_sentences(check, sources, out);
@@ -384,7 +399,7 @@ StarterContent parse_starter_content(const ContentSources& sources) {
   read_pairs(check, sources, out);
   read_farewells(check, sources, out);
   read_settings(check, sources, out);
-  if (!check.faults().empty()) throw ContentError(check.faults());
+  faults.insert(faults.end(), check.faults().begin(), check.faults().end());
   return out;
 }
 

@@ -28,9 +28,11 @@
 //    with its blanks folded.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "starter/starter_content.h"
@@ -52,5 +54,22 @@ using ContentSources = std::map<std::string, std::string>;
 
 // Throws ContentError listing every fault of every file.
 StarterContent parse_starter_content(const ContentSources& sources);
+
+// The same without throwing: every fault is appended to `faults`, and what
+// could be read comes back (a row with a fault of its own is left out, a key
+// listed twice is kept), so a checker can go on to the content's own rules.
+StarterContent read_starter_content(const ContentSources& sources, std::vector<std::string>& faults);
+
+// The content files found in `folder`; a missing one is left out (the parser
+// names it), as is one that cannot be read.
+ContentSources read_content_folder(const std::filesystem::path& folder);
+
+// What the program makes of a line of window text (CP1251), in CP866:
+// stored_form as a typed phrase is prepared (CONVRB, Latin capitals), so a
+// listed word equals the same word in a phrase; import_form is what the text
+// import analyses for a sentence line (learn_text_line): one final "."
+// dropped unless the line ends in "...", trimmed.
+std::string stored_form(std::string_view window);
+std::string import_form(std::string_view window);
 
 }  // namespace vorna

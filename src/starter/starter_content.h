@@ -71,6 +71,8 @@ inline constexpr const char* kPairs = "pairs.tsv";
 inline constexpr const char* kFarewells = "farewells.txt";
 inline constexpr const char* kSamoob = "samoob.txt";
 inline constexpr const char* kConst = "const.tsv";
+inline constexpr const char* kAll[] = {kSentences, kEndings, kWords,     kPrefixes, kHomonyms,
+                                       kTriads,    kPairs,   kFarewells, kSamoob,   kConst};
 }  // namespace starter_files
 
 // The content built into this executable (generated from data/starter/).

@@ -17,7 +17,7 @@
 #include "app/tests/fixture.h"
 #include "base/base_check.h"
 #include "base/knowledge_base.h"
-#include "table/testing/env_wrapper.h"
+#include "table/env_wrapper.h"
 #include "table/tests/table_fixture.h"
 #include "text/codepage.h"
 

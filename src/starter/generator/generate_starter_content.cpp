@@ -124,15 +124,6 @@ std::string generate(const StarterContent& c) {
   return out.str();
 }
 
-bool read_file(const fs::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,19 +134,9 @@ int main(int argc, char** argv) {
   const fs::path folder = argv[1];
   const fs::path output = argv[2];
 
-  ContentSources sources;
-  for (const char* name : {starter_files::kSentences, starter_files::kEndings, starter_files::kWords,
-                           starter_files::kPrefixes, starter_files::kHomonyms, starter_files::kTriads,
-                           starter_files::kPairs, starter_files::kFarewells, starter_files::kSamoob,
-                           starter_files::kConst}) {
-    std::string text;
-    // A missing file is left out; the parser names it.
-    if (read_file(folder / name, text)) sources.emplace(name, std::move(text));
-  }
-
   StarterContent content;
   try {
-    content = parse_starter_content(sources);
+    content = parse_starter_content(read_content_folder(folder));
   } catch (const ContentError& e) {
     for (const std::string& fault : e.faults()) std::cerr << (folder / fault).string() << '\n';
     std::cerr << "vorna_starter_generator: " << e.faults().size() << " fault(s) in the starter content\n";

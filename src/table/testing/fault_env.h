@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "table/env.h"
-#include "table/testing/env_wrapper.h"
+#include "table/env_wrapper.h"
 
 namespace vorna::table {
 

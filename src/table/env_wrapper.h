@@ -1,7 +1,7 @@
-// An Env, and a File, that pass every call to another one. Test Envs and
-// their files derive from them and override only what they change (a failing
-// write, a held lock, a fixed clock), so a new operation reaches them without
-// an edit.
+// An Env, and a File, that pass every call to another one. Envs that change
+// one thing derive from them and override only that (the test Envs: a failing
+// write, a held lock, a fixed clock; a scratch base's: no syncing), so a new
+// operation reaches them without an edit.
 #pragma once
 
 #include <filesystem>
