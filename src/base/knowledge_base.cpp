@@ -53,8 +53,9 @@ std::string busy_file_question(std::string_view name) {
 void open_indexes_if_complete(Context& c, std::initializer_list<const char*> files,
                               std::vector<std::string>& damaged) {
   if (c.ws.alias().empty()) return;
-  // An append a crash stopped before its count: its keys are in the index,
-  // so the record is counted before the index is judged against the table.
+  // An append a crash stopped before its count: the record is counted
+  // before the index is judged against the table, so the check below finds
+  // its keys missing if the crash also came before they were added.
   if (c.ws.uncounted_records() == 1 && !c.ws.read_only()) c.ws.count_uncounted_records();
   for (const char* f : files) {
     if (!c.ws.exists(f)) {

@@ -29,7 +29,8 @@ const std::vector<std::string>& counted_tables();
 
 // One record beyond a table's header count is what a copy stopped between
 // writing a record and its count leaves (a crash, a kill): the record is
-// whole, and the indexes already hold its keys. For every table open in `ws`
+// whole; its keys, added at the record's commit, may be missing (an
+// exclusive start-up's index check then has the index rebuilt). For every table open in `ws`
 // with exactly one such record, the count is rewritten to take it in. A
 // last NSENT record whose NPOZ was never written (killed between appending
 // it and storing its body) becomes an empty body marked deleted. Returns the

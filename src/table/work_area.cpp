@@ -121,19 +121,27 @@ void WorkArea::release_record_locks() {
 }
 
 void WorkArea::commit() {
-  if (!dirty_ && !pending_append_) return;
+  if (!dirty_ && !pending_append_ && !keys_owed_) return;
   if (pending_append_) {
     table_.append_record(record_.data());
-    for (std::size_t i = 0; i < indexes_.size(); ++i) {
-      make_key(i, record_.data(), key_a_.data());
-      indexes_[i].file->insert(key_a_.data(), recno_);
-    }
+    insert_keys();
+  } else if (keys_owed_) {
+    if (dirty_) table_.write_record(recno_, record_.data());
+    insert_keys();
   } else {
     table_.write_record(recno_, record_.data());
     commit_keys();
   }
   dirty_ = false;
   pending_append_ = false;
+  keys_owed_ = false;
+}
+
+void WorkArea::insert_keys() {
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    make_key(i, record_.data(), key_a_.data());
+    indexes_[i].file->insert(key_a_.data(), recno_);
+  }
 }
 
 void WorkArea::commit_keys() {
@@ -314,12 +322,14 @@ bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
   }
   AppendLock hold(table_);
   {
-    // The previous record's key change and the new record's keys reach
-    // each index as one change: one take of the index byte, one header
-    // write. Only appends hold several index bytes at once, and they all
-    // hold the append byte first, so two copies never wait on each other.
-    std::vector<std::optional<NtxIndex::Hold>> index_holds(indexes_.size());
-    for (std::size_t i = 0; i < indexes_.size(); ++i) index_holds[i].emplace(*indexes_[i].file);
+    // The previous record's changes and keys reach each index as one
+    // change: one take of the index byte, one header write. Only appends
+    // hold several index bytes at once, and they all hold the append byte
+    // first, so two copies never wait on each other. With nothing owed, no
+    // index is touched and none is held.
+    const bool owed = dirty_ || keys_owed_;
+    std::vector<std::optional<NtxIndex::Hold>> index_holds(owed ? indexes_.size() : 0);
+    for (std::size_t i = 0; i < index_holds.size(); ++i) index_holds[i].emplace(*indexes_[i].file);
     const std::uint32_t count = table_.refresh_count();
     // The new record's lock is tried before this copy's other record locks
     // go, so a changed record is still written under its own lock.
@@ -334,8 +344,9 @@ bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
     if (dirty_ && recno_ == count) {
       // The changed last record goes out in the same write as the new one.
       table_.append_record(blank.data(), record_.data());
-      commit_keys();
+      if (keys_owed_) insert_keys(); else commit_keys();
       dirty_ = false;
+      keys_owed_ = false;
     } else {
       commit();
       table_.append_record(blank.data());
@@ -344,14 +355,15 @@ bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
     locks_.erase(std::remove(locks_.begin(), locks_.end(), count + 1), locks_.end());
     release_record_locks();
     locks_.push_back(count + 1);
-    for (std::size_t i = 0; i < indexes_.size(); ++i) {
-      make_key(i, blank.data(), key_a_.data());
-      indexes_[i].file->insert(key_a_.data(), count + 1);
-    }
     for (auto& h : index_holds) h->finish();
     record_.swap(blank);
     at_record(count + 1);
     loaded_ = true;
+    // The new record's keys go into the indexes once, when it is committed
+    // with its fields (under its lock): not a blank key now and the real
+    // one later. Until then another copy's seek does not find it, as it
+    // would not find a blank record by any key it looks for.
+    keys_owed_ = true;
   }
   // Index bytes are free again: the caller's work may use any index.
   if (under_append_lock) under_append_lock();

@@ -5,7 +5,9 @@
 // Owns the table, its indexes and its locks. Promises: changes made through
 // put_bytes / set_deleted / append_blank reach the file, with the keys of
 // every open index, when the area moves, locks, unlocks, appends, changes
-// its index list or closes (commit). Opened exclusively, the header's count
+// its index list or closes (commit). A new record's keys go into the
+// indexes once, at that commit (shared appends write the blank record at
+// once, its keys with its fields). Opened exclusively, the header's count
 // and date follow at unlock, close and flush. Shared mode: the record and
 // the count are read from the file whenever they may have changed.
 // REQUIRES (shared mode): writes only to a record this copy has locked.
@@ -109,6 +111,8 @@ class WorkArea {
   void release_record_locks();
   // Moves the keys of the changed current record (on_disk_ -> record_).
   void commit_keys();
+  // Adds the current record's keys (record_) to every index.
+  void insert_keys();
   void make_key(std::size_t index, const std::uint8_t* record, std::uint8_t* out) const;
   // The current record's place in the controlling index.
   void current_entry(IndexEntry& out);
@@ -130,6 +134,9 @@ class WorkArea {
   bool loaded_ = false;
   bool dirty_ = false;
   bool pending_append_ = false;  // exclusive: record_ not yet written at all
+  // Shared: the current record was appended by this copy and is in the
+  // file, but its keys are not yet in the indexes (they go in at commit).
+  bool keys_owed_ = false;
   IndexEntry cursor_;  // position in the controlling index, when cursor_valid_
   IndexEntry step_a_, step_b_;  // scratch of skip, kept to reuse their buffers
   bool cursor_valid_ = false;

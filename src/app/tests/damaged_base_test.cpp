@@ -115,7 +115,8 @@ TEST(DamagedBase, SentenceRecordWithoutItsEndIsSettled) {
 }
 
 // An index a crash cut short, or one that lost a key, is rebuilt as if it
-// were missing, and the user is told which.
+// were missing, and the user is told which. A shared copy killed after
+// appending a record and before committing it leaves such a key missing.
 TEST(DamagedBase, DamagedIndexIsRebuilt) {
   const struct {
     const char* what;
@@ -129,6 +130,21 @@ TEST(DamagedBase, DamagedIndexIsRebuilt) {
          ws.open_table("REF.DIA");
          ws.append_blank();
          ws.put("WORD", "STEM");
+       }},
+      {"a copy killed between a shared append and its commit",
+       [](TestBase& base) {
+         // What the files held at the kill: the blank record appended and
+         // counted, its key not yet in the index (it goes in at the commit).
+         std::map<std::string, Bytes> at_kill;
+         {
+           table::Workspace ws(base.env, base.path());
+           ws.open_table("REF.DIA");
+           ws.open_index("REFW.NTX");
+           ASSERT_TRUE(ws.append_blank());
+           ws.put("WORD", "STEM");
+           at_kill = folder_bytes(base.path());
+         }
+         for (const auto& [name, bytes] : at_kill) write_bytes(base.path() / name, bytes);
        }},
   };
   for (const auto& k : cases) {

@@ -86,9 +86,10 @@ TEST_P(Format, TableAndIndexBytesMatchTheLayouts) {
     add_words(ws, {"BEE"});
   }
   EXPECT_EQ(file_bytes(dir / "WORDS.DIA"), expected_table());
-  // Shared: one bump for the blank key added under the append lock, one for
-  // the real key replacing it. Exclusive: one bump for the whole opening.
-  EXPECT_EQ(file_bytes(dir / "WORDS.NTX"), expected_index(exclusive ? 1 : 2));
+  // One bump of the version counter: shared, the new record's key goes in
+  // once, at its commit (no blank key first); exclusive, one for the whole
+  // opening.
+  EXPECT_EQ(file_bytes(dir / "WORDS.NTX"), expected_index(1));
 }
 
 // The header's count and date are those of the last record appended, after
