@@ -28,7 +28,7 @@ const TurnTexts& texts() {
 }  // namespace
 
 std::string prepare_phrase(std::string_view typed) {
-  return text::cp1251_to_cp866(text::latin_upper(text::CONVRB(typed)));
+  return text::typed_phrase(typed);
 }
 
 void SHOWROWCOL(Context& c) { c.ui.scroll_to_end(); }

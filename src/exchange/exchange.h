@@ -70,10 +70,18 @@ class TextImportMode {
   std::string previous_;
 };
 
+// A line of a text import (window text, CP1251, without its line end) as the
+// import prepares it, CP866: a typed phrase (text::typed_phrase) with one
+// final "." dropped; a final "..." is the speaker's ellipsis and stays whole.
+// The analysis takes it trimmed, and only when text_import_learns says so.
+std::string text_import_line(std::string_view line_cp1251);
+// Whether the import learns a line so prepared: more than 10 characters once
+// trimmed.
+bool text_import_learns(std::string_view prepared);
+
 // One line of a text import (window text, CP1251, without its line end):
-// upper-cased, a single final "." dropped (a final "..." stays whole), and,
-// when more than 10 characters remain after trimming, handed to DIFSENT as the
-// user's phrase. Returns whether the line was handed to the analysis (the
+// prepared (text_import_line) and, when the import learns it, handed trimmed
+// to DIFSENT as the user's phrase. Returns whether the line was handed to the analysis (the
 // analysis may still decline to store it). REQUIRES: IDIAL is "OTEXT"
 // (TextImportMode) and the base is open. `out`, when given and the line was
 // handed over, receives the analysis (LASTSENT, refusal).

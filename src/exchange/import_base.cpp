@@ -181,7 +181,7 @@ ExchangeOutcome OBED(Context& c) {
     const std::string shown = sentence_for_pane(*pair, n);
     // An empty body is no sentence: there is nothing to show or to learn.
     if (!shown.empty()) {
-      const std::string learned = text::cp1251_to_cp866(text::latin_upper(text::CONVRB(shown)));
+      const std::string learned = text::typed_phrase(shown);
       if (sentence_headroom(c) == 0) return stop_full(n);
       c.st.SENTINMAL = learned;
       c.ui.append_transcript(c.st.SYM1310 + shown);

@@ -18,8 +18,6 @@ using text::operator""_1251;
 
 namespace {
 
-constexpr std::size_t kShortestLearned = 11;  // a line must have more than 10 characters
-
 // The text import changes nothing until the file has passed its survey; these
 // are its refusals, each naming the file and the fault.
 void refuse(Context& c, const std::string& message) {
@@ -37,15 +35,20 @@ struct BaseFull {
 TextImportMode::TextImportMode(ProgramState& st) : st_(st), previous_(st.IDIAL) { st_.IDIAL = "OTEXT"; }
 TextImportMode::~TextImportMode() { st_.IDIAL = previous_; }
 
+std::string text_import_line(std::string_view line_cp1251) {
+  std::string prepared = text::typed_phrase(line_cp1251);
+  if (text::ends_with(prepared, ".") && !text::ends_with(prepared, "...")) prepared.pop_back();
+  return prepared;
+}
+
+bool text_import_learns(std::string_view prepared) { return text::trim(prepared).size() > 10; }
+
 bool learn_text_line(Context& c, std::string_view line_cp1251, AnalysisState* out) {
   static const std::string kIncoming = "ВХ"_866;
-  std::string converted = text::cp1251_to_cp866(text::latin_upper(text::CONVRB(line_cp1251)));
-  // One final full stop is dropped; a final "..." is the speaker's ellipsis and stays.
-  if (text::ends_with(converted, ".") && !text::ends_with(converted, "...")) converted.pop_back();
-  const std::string_view analysed = text::trim(converted);
-  if (analysed.size() < kShortestLearned) return false;
-  c.st.SENTINMAL = converted;
-  DIFSENT(c, analysed, kIncoming, out);
+  const std::string prepared = text_import_line(line_cp1251);
+  if (!text_import_learns(prepared)) return false;
+  c.st.SENTINMAL = prepared;
+  DIFSENT(c, text::trim(prepared), kIncoming, out);
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "analysis/words.h"
 #include "base/schema.h"
+#include "exchange/exchange.h"
 #include "starter/content_words.h"
 #include "table/table_types.h"
 #include "text/codepage.h"
@@ -206,7 +207,7 @@ class Checker {
       found_.fault(file, line, "ends in several dots, shown as \"..\" after the import: " + std::string(written));
 
     const std::string analysed = import_form(window);
-    if (import_rules && analysed.size() <= 10)
+    if (import_rules && !text_import_learns(analysed))
       found_.fault(file, line, "too short to be learned (the text import takes more than 10 characters): " +
                                    std::string(written));
     if (!words_) return;

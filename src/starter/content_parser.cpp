@@ -10,6 +10,7 @@
 #include "analysis/grammar.h"
 #include "base/context.h"
 #include "base/program_state.h"
+#include "exchange/exchange.h"
 #include "table/posix_env.h"
 #include "table/workspace.h"
 #include "text/codepage.h"
@@ -193,13 +194,12 @@ class Checker {
 void read_sentences(Checker& check, const ContentSources& sources, StarterContent& out) {
   const char* file = files::kSentences;
   static const std::string masculine = "1М"_866;
-  constexpr std::size_t kShortestLearned = 11;  // the text import learns more than 10 characters
   std::map<std::string, int> seen;
   for (const Line& line : check.lines(sources, file)) {
     const auto window = check.window_text(file, line.number, text::trim(line.text));
     if (!window) continue;
     const std::string analysed = import_form(*window);
-    if (analysed.size() < kShortestLearned) {
+    if (!text_import_learns(analysed)) {
       check.fault(file, line.number, "too short to be learned (the text import takes more than 10 characters): " +
                                          std::string(line.text));
       continue;
@@ -358,15 +358,9 @@ void read_settings(Checker& check, const ContentSources& sources, StarterContent
 ContentError::ContentError(std::vector<std::string> faults)
     : std::runtime_error(join_faults(faults)), faults_(std::move(faults)) {}
 
-std::string stored_form(std::string_view window) {
-  return text::cp1251_to_cp866(text::latin_upper(text::CONVRB(window)));
-}
+std::string stored_form(std::string_view window) { return text::typed_phrase(window); }
 
-std::string import_form(std::string_view window) {
-  std::string converted = stored_form(window);
-  if (text::ends_with(converted, ".") && !text::ends_with(converted, "...")) converted.pop_back();
-  return std::string(text::trim(converted));
-}
+std::string import_form(std::string_view window) { return std::string(text::trim(text_import_line(window))); }
 
 StarterContent parse_starter_content(const ContentSources& sources) {
   std::vector<std::string> faults;

@@ -65,10 +65,9 @@ StarterContent read_starter_content(const ContentSources& sources, std::vector<s
 ContentSources read_content_folder(const std::filesystem::path& folder);
 
 // What the program makes of a line of window text (CP1251), in CP866:
-// stored_form as a typed phrase is prepared (CONVRB, Latin capitals), so a
-// listed word equals the same word in a phrase; import_form is what the text
-// import analyses for a sentence line (learn_text_line): one final "."
-// dropped unless the line ends in "...", trimmed.
+// stored_form is a typed phrase's form (text::typed_phrase), so a listed word
+// equals the same word in a phrase; import_form is what the text import
+// analyses for a sentence line (text_import_line, trimmed).
 std::string stored_form(std::string_view window);
 std::string import_form(std::string_view window);
 

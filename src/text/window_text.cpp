@@ -1,5 +1,7 @@
 #include "text/window_text.h"
 
+#include "text/codepage.h"
+
 namespace vorna::text {
 namespace {
 
@@ -57,5 +59,7 @@ std::string latin_upper(std::string_view s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
 }
+
+std::string typed_phrase(std::string_view window) { return cp1251_to_cp866(latin_upper(CONVRB(window))); }
 
 }  // namespace vorna::text

@@ -13,5 +13,9 @@ std::string CONVRB(std::string_view s);
 std::string FEE(std::string_view s);
 // Latin a-z -> A-Z (the turn does this after CONVRB).
 std::string latin_upper(std::string_view s);
+// What a typed phrase is analysed and stored as: CONVRB, Latin capitals,
+// then CP866. A word of a word table prepared the same way equals the same
+// word in a phrase.
+std::string typed_phrase(std::string_view window);
 
 }  // namespace vorna::text
