@@ -5,6 +5,8 @@
 
 #include "app/turn_cycle.h"
 #include "base/knowledge_base.h"
+#include "base/sentence_store.h"
+#include "base/settings_record.h"
 #include "text/codepage.h"
 #include "text/wrap.h"
 
@@ -96,9 +98,8 @@ void KONDIAL(Context& c, const PersonalLines& lines) {
   VIVEKR(c, "Мой E-mail: "_1251 + text::utf8_to_cp1251(lines.e_mail) + ", ICQ " +
                 text::utf8_to_cp1251(lines.messenger));
 
-  c.ws.select("NSENT");
-  const long sentences = static_cast<long>(c.ws.reccount());
-  const long exported = static_cast<long>(c.ws.num_of("CONST", "KOLSENT1"));
+  const long sentences = stored_sentence_count(c);
+  const long exported = export_mark(c);
   if (sentences > exported + 300) {
     VIVEKR(c, "Не забудьте нажать F11 и выслать на мой E-mail файл SENDME.ZIP!"_1251);
   }

@@ -1,24 +1,14 @@
 #include "app/repair.h"
 
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "base/base_check.h"
-#include "base/reference_chains.h"
-#include "base/remind.h"
-#include "base/schema.h"
-#include "base/sentence_store.h"
 #include "base/staging_folders.h"
-#include "table/dbf_format.h"
-#include "table/keep_selection.h"
-#include "table/ntx_index.h"
-#include "table/table_file.h"
-#include "table/workspace.h"
+#include "base/table_repair.h"
 #include "exchange/zip_archive.h"
-#include "text/codepage.h"
 
 namespace vorna::app {
 namespace {
@@ -69,177 +59,54 @@ std::string write_backup(table::Env& env, const fs::path& folder) {
   return name;
 }
 
-// Sets a header's record count from the file's size where the table layer
-// refuses the file for it (a count beyond the file). False when the header
-// itself is unreadable.
-bool count_from_size(table::Env& env, const fs::path& file) {
-  table::TableFile f(env, file, table::OpenMode::kReadWrite);
-  if (!table::take_share_lock(f, true)) return false;
-  std::uint8_t prefix[32] = {};
-  if (f.read_at(0, prefix, sizeof prefix) != sizeof prefix) return false;
-  const std::uint64_t header = prefix[8] | prefix[9] << 8, record = prefix[10] | prefix[11] << 8;
-  const std::uint64_t size = f.size();
-  if (record == 0 || header < 33 || size < header) return false;
-  const std::uint64_t count = (size - header) / record;
-  std::uint8_t le[4] = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
-                        static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
-  f.write_at(4, le, 4);
-  return true;
-}
-
+// The repair of the tables (base/table_repair.h), told line by line.
 class Repair {
  public:
-  Repair(table::Env& env, const fs::path& folder) : env_(env), folder_(folder), ws_(env, folder) {
-    register_base_key_functions(ws_);
-    ws_.set_exclusive(true);
-  }
+  Repair(table::Env& env, const fs::path& folder) : env_(env), folder_(folder), tables_(env, folder) {}
 
-  // Opens every table exclusively. False (with `busy_` set) when another
-  // copy has one open; the tables the layer refuses go to `unreadable_`.
+  // False (with busy() set) when another copy has a table open.
   bool hold_tables() {
-    for (const TableLayout& t : base_tables()) {
-      if (!ws_.exists(t.file)) continue;
-      ws_.select_free();
-      try {
-        ws_.open_table(t.file);
-        if (ws_.net_error()) {
-          busy_ = t.file;
-          return false;
-        }
-      } catch (const table::TableError&) {
-        unreadable_.push_back(t.file);
-      }
-    }
-    return true;
+    busy_ = tables_.hold_tables();
+    return busy_.empty();
   }
 
   void mend_headers() {
-    for (const std::string& file : unreadable_) {
-      std::string why;
-      try {
-        if (count_from_size(env_, folder_ / file)) {
-          ws_.select_free();
-          ws_.open_table(file);
-          if (!ws_.net_error()) {
-            changed(file, "число записей в заголовке взято из размера файла: " + n(ws_.reccount()));
-            continue;
-          }
-        }
-      } catch (const table::TableError& e) {
-        why = ": " + e.error();
+    const TableRepair::Headers h = tables_.mend_headers();
+    for (const TableRepair::RefusedTable& t : h.refused) {
+      if (t.mended) {
+        changed(t.file, "число записей в заголовке взято из размера файла: " + n(t.records));
+        continue;
       }
-      changed(file, "не исправлена: заголовок таблицы не читается" + why);
+      changed(t.file, "не исправлена: заголовок таблицы не читается" + (t.error ? ": " + *t.error : std::string()));
       failed_ = true;
     }
-    for (const std::string& t : counted_tables()) {
-      if (ws_.area_of(t) == 0) continue;
-      ws_.select(t);
-      const std::uint32_t extra = ws_.uncounted_records();
-      if (extra == 0) continue;
-      ws_.count_uncounted_records();
-      changed(t + ".DIA", "в число записей в заголовке включены ещё " + n(extra) + " (всего " + n(ws_.reccount()) + ")");
-    }
-    if (ws_.area_of("CONST") != 0) {
-      ws_.select("CONST");
-      if (ws_.reccount() == 0) {
-        ws_.append_blank();
-        ws_.unlock();
-        write_const_settings(ws_, const_defaults());
-        changed("CONST.DIA", "запись настроек не найдена: записаны настройки по умолчанию");
-      }
-    }
+    for (const TableRepair::UncountedRecords& u : h.uncounted)
+      changed(u.file, "в число записей в заголовке включены ещё " + n(u.added) + " (всего " + n(u.total) + ")");
+    if (h.settings_defaulted) changed("CONST.DIA", "запись настроек не найдена: записаны настройки по умолчанию");
   }
 
   void mend_sentences() {
-    if (ws_.area_of("NSENT") == 0) return;
-    if (!ws_.exists("SENT")) {
-      ws_.raw_close(ws_.raw_create("SENT"));
-      changed("SENT", "файла не было: создан пустой");
-    }
-    const int h = ws_.raw_open("SENT", 0);
-    const long long size = std::max(ws_.raw_seek(h, 0, 2), 0LL);
-    ws_.raw_close(h);
-    ws_.select("NSENT");
-    long long previous = 0, previous_stored = 0;
-    std::vector<long> marked;
-    const std::uint32_t count = ws_.reccount();
-    for (std::uint32_t r = 1; r <= count; ++r) {
-      ws_.go_to(r);
-      const long long end = ws_.num("NPOZ");
-      const bool bad_end = end < previous || end > size;
-      // A body whose start moved (the end before it was mended) is not known either.
-      const bool moved_start = previous_stored != previous;
-      previous_stored = end;
-      if (bad_end) ws_.put("NPOZ", static_cast<table::Number>(previous));
-      if ((bad_end || moved_start) && !ws_.deleted()) {
-        ws_.set_deleted(true);
-        marked.push_back(static_cast<long>(r));
-      } else if (bad_end) {
-        marked.push_back(static_cast<long>(r));
-      }
-      if (!bad_end) previous = end;
-    }
-    ws_.unlock();
-    if (marked.empty()) return;
+    const TableRepair::Sentences s = tables_.mend_sentences();
+    if (s.sent_created) changed("SENT", "файла не было: создан пустой");
+    if (s.marked.empty()) return;
     std::string list;
-    for (std::size_t i = 0; i < marked.size() && i < kShownSentences; ++i) list += (i ? ", " : "") + n(marked[i]);
-    if (marked.size() > kShownSentences) list += ", ...";
+    for (std::size_t i = 0; i < s.marked.size() && i < kShownSentences; ++i) list += (i ? ", " : "") + n(s.marked[i]);
+    if (s.marked.size() > kShownSentences) list += ", ...";
     changed("NSENT.DIA", "фраз, чей текст в SENT утрачен, помечено удалёнными (с пустым текстом): " +
-                             n(static_cast<long long>(marked.size())) + " (" + list + ")");
+                             n(static_cast<long long>(s.marked.size())) + " (" + list + ")");
   }
 
   void mend_chains() {
-    if (ws_.area_of("REF") == 0 || ws_.area_of("REFC") == 0) return;
-    std::map<std::string, long> stems;  // REF's WORD -> record
-    ws_.select("REF");
-    for (std::uint32_t r = 1; r <= ws_.reccount(); ++r) {
-      ws_.go_to(r);
-      stems.emplace(ws_.str("WORD"), static_cast<long>(r));
-    }
-    ws_.select("REFC");
-    const bool stem_field = ws_.has_char_field("WORD");
-    long cut = 0, relinked = 0, marked = 0;
-    for (int guard = 0; guard < 100000; ++guard) {
-      const ChainReport report = walk_reference_chains(ws_);
-      if (!report.faults.empty()) {
-        for (const ChainFault& f : report.faults) {
-          ws_.select(f.table);
-          ws_.go_to(f.record);
-          ws_.put("NREC", "  ");
-          ++cut;
-        }
-        continue;
-      }
-      if (report.unchained.empty()) break;
-      const long k = report.unchained.front();
-      ws_.select("REFC");
-      ws_.go_to(k);
-      const auto owner = stem_field ? stems.find(pad_to_ref(ws_.str("WORD"))) : stems.end();
-      if (owner != stems.end() && packable(k)) {
-        link_at_end(owner->second, k);
-        ++relinked;
-      } else {
-        ws_.set_deleted(true);
-        ++marked;
-      }
-    }
-    ws_.unlock();
-    if (cut) changed("REFC.DIA", "разорвано неверных ссылок цепочек (петли, ссылки на несуществующие и чужие записи): " + n(cut));
-    if (relinked) changed("REFC.DIA", "записей вне цепочек присоединено к цепочке своего слова: " + n(relinked));
-    if (marked) changed("REFC.DIA", "записей вне цепочек без своего слова помечено удалёнными: " + n(marked));
+    const TableRepair::Chains c = tables_.mend_chains();
+    if (c.cut) changed("REFC.DIA", "разорвано неверных ссылок цепочек (петли, ссылки на несуществующие и чужие записи): " + n(c.cut));
+    if (c.relinked) changed("REFC.DIA", "записей вне цепочек присоединено к цепочке своего слова: " + n(c.relinked));
+    if (c.marked) changed("REFC.DIA", "записей вне цепочек без своего слова помечено удалёнными: " + n(c.marked));
   }
 
   void rebuild_indexes() {
-    long built = 0;
-    for (const IndexLayout& ix : base_indexes()) {
-      const fs::path temp = table::temporary_index_path(ix.file);
-      if (ws_.exists(temp.string()) && ws_.erase(temp.string())) changed(temp.string(), "недописанный файл удалён");
-      if (ws_.area_of(ix.table) == 0) continue;
-      ws_.select(ix.table);
-      ws_.create_index(ix.file, ix.expression);
-      ++built;
-    }
-    changed("*.NTX", "все индексы построены заново: " + n(built));
+    const TableRepair::Indexes ix = tables_.rebuild_indexes();
+    for (const std::string& temp : ix.removed_temporaries) changed(temp, "недописанный файл удалён");
+    changed("*.NTX", "все индексы построены заново: " + n(ix.built));
   }
 
   void remove_staging() {
@@ -247,7 +114,7 @@ class Repair {
       changed(p.filename().string(), "брошенная папка незаконченного создания базы удалена");
   }
 
-  void close() { ws_.close_all(); }
+  void close() { tables_.close(); }
 
   const std::string& busy() const { return busy_; }
   bool failed() const { return failed_; }
@@ -256,35 +123,9 @@ class Repair {
  private:
   void changed(const std::string& file, const std::string& what) { log_ += file + ": " + what + "\n"; }
 
-  // REFC's WORD as REF's WORD field holds it (REF's width).
-  std::string pad_to_ref(const std::string& word) {
-    table::KeepSelection keep(ws_);
-    ws_.select("REF");
-    const unsigned width = ws_.field_width("WORD");
-    keep.restore();
-    std::string w(text::trim_right_spaces(word));
-    w.resize(width, ' ');
-    return w;
-  }
-
-  // Links REFC record `k` after the last record of REF record `ref`'s chain.
-  void link_at_end(long ref, long k) {
-    ws_.select("REF");
-    ws_.go_to(ref);
-    if (ws_.str("NREC") == "  ") {
-      ws_.put("NREC", STRNSENT(k));
-      return;
-    }
-    long at = NUMNSENT(ws_.str("NREC"));
-    ws_.select("REFC");
-    for (ws_.go_to(at); ws_.str("NREC") != "  "; ws_.go_to(at)) at = NUMNSENT(ws_.str("NREC"));
-    ws_.put("NREC", STRNSENT(k));
-  }
-
   table::Env& env_;
   fs::path folder_;
-  table::Workspace ws_;
-  std::vector<std::string> unreadable_;
+  TableRepair tables_;
   std::string busy_;
   bool failed_ = false;
   std::string log_;

@@ -3,6 +3,7 @@
 #include "app/welcome_texts.h"
 #include "base/knowledge_base.h"
 #include "base/remind.h"
+#include "base/settings_record.h"
 #include "base/stop_list_file.h"
 #include "base/store_check.h"
 #include "engine/engine.h"
@@ -41,18 +42,13 @@ std::string start_up(Context& c) {
   if (auto findings = check_counts_and_store(c.ws, c.ws.raw_seek(c.st.IFSENT, 0, 2)); !findings.empty())
     throw DamagedBase(std::move(findings));
 
-  c.ws.select("CONST");
-  const std::string kod = c.ws.str("KOD");
+  const std::string kod = stored_kod(c);
   if (!text::begins_with(kod, "ZAKOD") && !text::begins_with(kod, "DEKOD")) {
     c.ui.info("НЕЯСНО, ZAKODИРОВАНА ЛИ БАЗА ДАННЫХ?"_1251);
   }
 
   // In-use mark; when the user gives up the lock, start-up goes on unmarked.
-  c.ws.select("CONST");
-  if (RLOCK_WAIT(c)) {
-    c.ws.put("IZANJAT", "Д"_866);
-    c.ws.unlock();
-  }
+  mark_in_use(c);
 
   c.st.ISENT = 1;
   derive_run_state(c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/knowledge_base.h"
+#include "scramble/scrambler.h"
 #include "table/keep_selection.h"
 #include "text/codepage.h"
 
@@ -102,6 +103,101 @@ std::optional<long> store_sentence(Context& c, std::string_view body, bool scram
     c.ui.info("ФАЙЛ SENT НЕ ЗАПИСЫВАЕТСЯ: ФРАЗА НЕ ЗАПОМНЕНА, НОВЫЕ ФРАЗЫ ЗАПОМИНАТЬСЯ НЕ БУДУТ."_1251);
   }
   return result;
+}
+
+std::optional<long> store_sentence_and_unlock(Context& c, std::string_view body, bool scrambled) {
+  const auto number = store_sentence(c, body, scrambled);
+  c.ws.select("NSENT");
+  c.ws.unlock();
+  return number;
+}
+
+std::string sentence_for_window(Context& c, long number) {
+  auto& ws = c.ws;
+  ws.select("NSENT");
+  if (number < 1 || number > static_cast<long>(ws.reccount())) return {};
+  ws.go_to(number);
+  const bool scrambled = ws.deleted();
+  const std::string body = RSENT(c, number, c.st.IFSENT);
+  if (forgotten_body(scrambled, body)) return {};
+  return scrambled ? scramble::KODER(body, scramble::Direction::DEKOD) : text::cp866_to_cp1251(body);
+}
+
+void count_use(Context& c, long number) {
+  auto& ws = c.ws;
+  ws.select("NSENT");
+  ws.go_to(number);
+  if (ws.num("KOLISP") >= kMaxUses) return;
+  if (!RLOCK_WAIT(c)) return;
+  ws.go_to(number);
+  const auto uses = ws.num("KOLISP");
+  if (uses < kMaxUses) {
+    ws.put("KOLISP", uses + 1);
+    c.st.use_counts.set(number, static_cast<long>(uses + 1));
+  }
+  ws.unlock();
+}
+
+long stored_sentence_count(Context& c) {
+  const table::KeepSelection keep(c.ws);
+  c.ws.select("NSENT");
+  return static_cast<long>(c.ws.reccount());
+}
+
+SentencesSinceMark sentences_since_export_mark(Context& c) {
+  table::Workspace& ws = c.ws;
+  table::KeepSelection keep(ws);
+  OPENF(c, "CONST.DIA");
+  const long exported = static_cast<long>(std::max<table::Number>(0, ws.num("KOLSENT1")));
+  OPENF(c, "NSENT.DIA");
+  const long count = static_cast<long>(ws.reccount());
+  SentencesSinceMark s;
+  s.first = exported + 1;
+  if (exported < count) {
+    const std::uint32_t record = ws.recno();
+    if (exported > 0) {
+      ws.go_to(exported);
+      s.start = static_cast<std::uint64_t>(std::max<table::Number>(0, ws.num("NPOZ")));
+    }
+    std::uint64_t previous = s.start;
+    s.ends.reserve(static_cast<std::size_t>(count - exported));
+    s.scrambled.reserve(s.ends.capacity());
+    for (long n = s.first; n <= count; ++n) {
+      ws.go_to(n);
+      const table::Number end = ws.num("NPOZ");
+      if (end < 0 || static_cast<std::uint64_t>(end) < previous) {
+        ws.go_to(record);
+        throw SentenceFileFault{"в файле NSENT.DIA конец фразы "_1251 + std::to_string(n) + " ("_1251 +
+                                std::to_string(end) + ") стоит раньше конца предыдущей ("_1251 +
+                                std::to_string(previous) + ")"};
+      }
+      s.ends.push_back(static_cast<std::uint64_t>(end));
+      s.scrambled.push_back(ws.deleted());
+      previous = static_cast<std::uint64_t>(end);
+    }
+    ws.go_to(record);
+  }
+  return s;
+}
+
+std::string read_bodies(Context& c, const SentencesSinceMark& s) {
+  try {
+    auto sent = c.env.open(c.ws.path_of("SENT"), table::OpenMode::kReadOnly);
+    const std::uint64_t end = s.ends.back();
+    if (sent->size() < end)
+      throw SentenceFileFault{"файл SENT короче ("_1251 + std::to_string(sent->size()) +
+                              " байт), чем указано в NSENT.DIA ("_1251 + std::to_string(end) + ")"};
+    std::string bytes(static_cast<std::size_t>(end - s.start), '\0');
+    if (!bytes.empty() && sent->read_at(s.start, bytes.data(), bytes.size()) != bytes.size())
+      throw SentenceFileFault{"файл SENT прочитан не полностью"_1251};
+    return bytes;
+  } catch (const table::IoError& e) {
+    throw SentenceFileFault{e.what()};
+  }
+}
+
+void copy_sentence_table(Context& c, const std::string& file_name) {
+  c.env.copy(c.ws.path_of("NSENT.DIA"), c.ws.path_of(file_name));
 }
 
 bool forgotten_body(bool deletion_flag, std::string_view body) {

@@ -18,9 +18,11 @@
 // before, and a base written under these rules opens in any older copy.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/context.h"
 
@@ -65,6 +67,55 @@ bool forgotten_body(bool deletion_flag, std::string_view body);
 // now (another copy's forgetting is seen at once). Restores the caller's
 // current area and NSENT's record.
 bool is_forgotten(Context& c, long number);
+
+// Body of sentence `number` in the window code page (CP1251): unscrambled when
+// its NSENT record is flagged, converted from CP866 otherwise. Empty when the
+// number is outside NSENT or the sentence is forgotten. Leaves NSENT current
+// on that record.
+std::string sentence_for_window(Context& c, long number);
+
+// store_sentence, then the new record's lock is let go (as it is when the
+// append was refused). Leaves NSENT current.
+std::optional<long> store_sentence_and_unlock(Context& c, std::string_view body, bool scrambled);
+
+// Use counts. A sentence said once more has its KOLISP raised by one under
+// its record lock, up to kMaxUses (a refused lock leaves the count). The
+// count is read again once the lock is held, so two copies answering with it
+// together cannot carry it past the top. The run's UseCounts hear of it.
+// Leaves NSENT current on that record.
+inline constexpr long kMaxUses = 9;
+void count_use(Context& c, long number);
+
+// How many sentences NSENT holds now (another copy's included); restores the
+// caller's current area.
+long stored_sentence_count(Context& c);
+
+// The sentences stored after the export mark (KOLSENT1 of CONST): where the
+// first body starts in SENT, each one's end offset and scrambled flag.
+struct SentencesSinceMark {
+  long first = 0;  // sentence number of the first one
+  std::uint64_t start = 0;
+  std::vector<std::uint64_t> ends;
+  std::vector<bool> scrambled;
+  long last() const { return first + static_cast<long>(ends.size()) - 1; }
+};
+// A fault in NSENT or SENT met while reading them for an export; `fault`
+// names the file and what is wrong (window text).
+struct SentenceFileFault {
+  std::string fault;
+};
+// Reads what follows the export mark (empty `ends` when nothing does),
+// opening CONST and NSENT when they are not. SentenceFileFault for an end
+// offset lower than the one before. NSENT keeps its current record and the
+// caller its current area.
+SentencesSinceMark sentences_since_export_mark(Context& c);
+// The bytes of SENT from s.start to the last end offset: bytes past it belong
+// to no sentence (they may be a body another copy is writing right now).
+// SentenceFileFault when SENT is shorter or cannot be read.
+std::string read_bodies(Context& c, const SentencesSinceMark& s);
+// Copies NSENT.DIA as it stands to `file_name` in the base folder: a table of
+// NSENT's own layout (the exchange pair). table::IoError when it cannot.
+void copy_sentence_table(Context& c, const std::string& file_name);
 
 enum class ForgetResult {
   kForgotten,

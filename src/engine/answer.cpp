@@ -6,17 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "base/knowledge_base.h"
 #include "base/sentence_store.h"
-#include "scramble/scrambler.h"
 #include "text/codepage.h"
 #include "text/window_text.h"
 #include "text/wrap.h"
 
 namespace vorna {
 namespace {
-
-constexpr long kMaxUses = 9;
 
 bool ends_a_sentence(std::string_view s) {
   return !s.empty() && (s.back() == '.' || s.back() == '!' || s.back() == '?');
@@ -34,24 +30,6 @@ long clock_pick(Context& c) {
     if (c.st.weights.FSENTR(NSENTP) >= 0) break;
   }
   return NSENTP;
-}
-
-// One more use of the sentence, under its record lock. The count is read again
-// once the lock is held, so two copies answering with it together cannot
-// carry it past 9.
-void count_use(Context& c, long number) {
-  auto& ws = c.ws;
-  ws.select("NSENT");
-  ws.go_to(number);
-  if (ws.num("KOLISP") >= kMaxUses) return;
-  if (!RLOCK_WAIT(c)) return;
-  ws.go_to(number);
-  const auto uses = ws.num("KOLISP");
-  if (uses < kMaxUses) {
-    ws.put("KOLISP", uses + 1);
-    c.st.use_counts.set(number, static_cast<long>(uses + 1));
-  }
-  ws.unlock();
 }
 
 // The words of a text as the person would read them: upper case, blanks
@@ -100,17 +78,6 @@ std::string FSLASH(std::string_view PSENT) {
   const auto slash = PSENT.find('/');
   if (slash != std::string_view::npos) return std::string(PSENT.substr(0, slash));
   return std::string(text::trim_right_spaces(PSENT));
-}
-
-std::string sentence_for_window(Context& c, long number) {
-  auto& ws = c.ws;
-  ws.select("NSENT");
-  if (number < 1 || number > static_cast<long>(ws.reccount())) return {};
-  ws.go_to(number);
-  const bool scrambled = ws.deleted();
-  const std::string body = RSENT(c, number, c.st.IFSENT);
-  if (forgotten_body(scrambled, body)) return {};
-  return scrambled ? scramble::KODER(body, scramble::Direction::DEKOD) : text::cp866_to_cp1251(body);
 }
 
 bool sayable(Context& c, long number) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/context.h"
+#include "base/sentence_store.h"  // sentence_for_window
 
 namespace vorna {
 
@@ -12,12 +13,6 @@ namespace vorna {
 // as is, possibly empty), or the whole text without trailing blanks when it
 // holds no "/". Bytes in, bytes out: works in either code page.
 std::string FSLASH(std::string_view PSENT);
-
-// Body of sentence `number` in the window code page (CP1251): unscrambled when
-// its NSENT record is flagged, converted from CP866 otherwise. Empty when the
-// number is outside NSENT or the sentence is forgotten. Leaves NSENT current
-// on that record.
-std::string sentence_for_window(Context& c, long number);
 
 // Whether sentence `number` may be said: it is not forgotten, has something
 // to say and holds no word of the stop list. Read from the base each time, so
@@ -29,8 +24,7 @@ bool sayable(Context& c, long number);
 // spoken part is the person's phrase (st.SENTIN) word for word, after
 // upper-casing and folding blanks and final punctuation, and any that is not
 // sayable (taken out of play for the run); takes it out of play,
-// raises its KOLISP under a record lock while it is below 9 (a refused lock
-// leaves the count), records its number in st.last_answer (0 when nothing
+// counts one more use of it (count_use), records its number in st.last_answer (0 when nothing
 // could be said), and returns FSLASH of its body, trimmed, with "." added
 // unless it ends in ".", "!" or "?" (an empty body gives "."). CP1251.
 // REQUIRES: st.LASTNAC > 0 (OTVETVORNA answers an empty base itself).

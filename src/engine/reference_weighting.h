@@ -2,31 +2,16 @@
 // stored sentences that contain it, found through its reference list; a
 // learned sentence is recorded under the minimal stems of its own words.
 //
-// A reference list is the REF record of a stem (WORD, NSENT01, NSENT02, NREC)
-// followed by a chain of REFC records (NSENT01..NSENTkk, kk = st.KOLF, and
-// NREC) linked by record number. Slots fill in order; "  " marks an empty
-// slot or the end of the chain.
-//
-// Packed numbers. Slots and links hold two-byte packed numbers (STRNSENT):
-// 8224 packs to "  " (the empty mark) and numbers above 65535 wrap. Neither is
-// ever written:
-//   - a sentence whose number is not packable() gets no reference at all;
-//   - when the next REFC record would be number 8224, a blank filler record
-//     is appended first, so the new record (and the link to it) is 8225;
-//   - REFC never grows past 65535 records: a reference that would need a new
-//     record beyond that is not recorded.
-//
-// Writes are made under record locks with the retries of RLOCK_WAIT. A new
-// REFC record is appended and filled first and linked afterwards, with its
-// actual record number, so a refused append never leaves a link to a record
-// that does not exist (a later append by anyone would otherwise be chained
-// into this list); a refused link leaves the new record outside the chain.
+// The lists themselves (REF and REFC, what a slot holds, how a reference is
+// added) belong to the knowledge base: base/reference_lists.h. This is the
+// arithmetic of the weighting and the rule of which lists a stem reaches.
 #pragma once
 
 #include <string_view>
 
 #include "analysis/analysis_state.h"
 #include "base/context.h"
+#include "base/reference_lists.h"
 
 namespace vorna {
 
@@ -58,16 +43,5 @@ bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN,
 // moved as PREF2 would move it, so DOBREF records exactly the same references.
 bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
            bool ITYP);
-
-// Records NOMSENT in the reference list of PTRIMW (creating the list, filling
-// the first empty slot, or extending the chain). True when it was recorded.
-// Selects REF and REFC; leaves REFC or REF current.
-bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT);
-
-// Appends a record to the current table (REF or REFC) with NOMSENT in NSENT01
-// and, when the table has a WORD field, PTRIMW in it. Returns the new record's
-// number, or 0 when nothing was written (append or lock refused, NOMSENT not
-// packable). For REFC, takes the filler and the 65535 limit above into account.
-long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT);
 
 }  // namespace vorna

@@ -148,10 +148,7 @@ long store_phrase(Context& c) {
       st.settings.KOD == "ZAKOD" && scramble::scrambles_without_zero(st.SENTINMAL);
   const std::string body =
       scrambled ? scramble::KODER(st.SENTINMAL, scramble::Direction::ZAKOD) : st.SENTINMAL;
-  const auto number = store_sentence(c, body, scrambled);
-  c.ws.select("NSENT");
-  c.ws.unlock();
-  return number.value_or(0);
+  return store_sentence_and_unlock(c, body, scrambled).value_or(0);
 }
 
 // Said once in a conversation; the imports say it in their own words, with

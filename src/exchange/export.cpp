@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "base/knowledge_base.h"
 #include "base/sentence_store.h"
+#include "base/settings_record.h"
 #include "exchange/exchange.h"
 #include "exchange/export_names.h"
 #include "exchange/import_common.h"
 #include "exchange/scratch_area.h"
 #include "exchange/zip_archive.h"
-#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -34,70 +33,24 @@ struct ExportFailure {
   std::string fault;
 };
 
-// The sentences after KOLSENT1: their end offsets in SENT and their scrambled
-// flags, and the offset where the first of them starts.
-struct NewSentences {
-  long first = 0;  // sentence number of the first one
-  std::uint64_t start = 0;
-  std::vector<std::uint64_t> ends;
-  std::vector<bool> scrambled;
-  long last() const { return first + static_cast<long>(ends.size()) - 1; }
-};
+using NewSentences = SentencesSinceMark;
 
-// Reads what is to be exported; empty `ends` when nothing is new. NSENT keeps
-// its current record and the caller its current area.
+// What is to be exported (sentences_since_export_mark); empty `ends` when
+// nothing is new.
 NewSentences collect_new_sentences(Context& c) {
-  table::Workspace& ws = c.ws;
-  table::KeepSelection keep(ws);
-  OPENF(c, "CONST.DIA");
-  const long exported = static_cast<long>(std::max<table::Number>(0, ws.num("KOLSENT1")));
-  OPENF(c, "NSENT.DIA");
-  const long count = static_cast<long>(ws.reccount());
-  NewSentences s;
-  s.first = exported + 1;
-  if (exported < count) {
-    const std::uint32_t record = ws.recno();
-    if (exported > 0) {
-      ws.go_to(exported);
-      s.start = static_cast<std::uint64_t>(std::max<table::Number>(0, ws.num("NPOZ")));
-    }
-    std::uint64_t previous = s.start;
-    s.ends.reserve(static_cast<std::size_t>(count - exported));
-    s.scrambled.reserve(s.ends.capacity());
-    for (long n = s.first; n <= count; ++n) {
-      ws.go_to(n);
-      const table::Number end = ws.num("NPOZ");
-      if (end < 0 || static_cast<std::uint64_t>(end) < previous) {
-        ws.go_to(record);
-        throw ExportFailure{"в файле NSENT.DIA конец фразы "_1251 + std::to_string(n) + " ("_1251 +
-                            std::to_string(end) + ") стоит раньше конца предыдущей ("_1251 +
-                            std::to_string(previous) + ")"};
-      }
-      s.ends.push_back(static_cast<std::uint64_t>(end));
-      s.scrambled.push_back(ws.deleted());
-      previous = static_cast<std::uint64_t>(end);
-    }
-    ws.go_to(record);
+  try {
+    return sentences_since_export_mark(c);
+  } catch (const SentenceFileFault& f) {
+    throw ExportFailure{f.fault};
   }
-  return s;
 }
 
-// The bytes of SENT that hold the new bodies. Bytes past the last record's
-// end belong to no sentence (they may be a body another copy is writing right
-// now), so the copy stops at the last end offset.
+// The bytes of SENT that hold the new bodies.
 std::string read_new_bodies(Context& c, const NewSentences& s) {
   try {
-    auto sent = c.env.open(c.ws.path_of("SENT"), table::OpenMode::kReadOnly);
-    const std::uint64_t end = s.ends.back();
-    if (sent->size() < end)
-      throw ExportFailure{"файл SENT короче ("_1251 + std::to_string(sent->size()) +
-                          " байт), чем указано в NSENT.DIA ("_1251 + std::to_string(end) + ")"};
-    std::string bytes(static_cast<std::size_t>(end - s.start), '\0');
-    if (!bytes.empty() && sent->read_at(s.start, bytes.data(), bytes.size()) != bytes.size())
-      throw ExportFailure{"файл SENT прочитан не полностью"_1251};
-    return bytes;
-  } catch (const table::IoError& e) {
-    throw ExportFailure{e.what()};
+    return read_bodies(c, s);
+  } catch (const SentenceFileFault& f) {
+    throw ExportFailure{f.fault};
   }
 }
 
@@ -129,7 +82,7 @@ NewSentences drop_forgotten(const NewSentences& s, std::string& bodies) {
 std::string write_new_index(Context& c, const NewSentences& s) {
   static const std::string kFile = "NSENTNEW.DIA";
   try {
-    c.env.copy(c.ws.path_of("NSENT.DIA"), c.ws.path_of(kFile));
+    copy_sentence_table(c, kFile);
     {
       exchange::ScratchArea area(c.ws, kFile, true);
       if (!area.opened()) throw ExportFailure{kFile + " занят другой копией программы"_1251};
@@ -165,17 +118,6 @@ void write_archive(Context& c, const std::string& file, const std::string& bytes
   } catch (const table::IoError& e) {
     c.env.remove(path);
     throw ExportFailure{e.what()};
-  }
-}
-
-void move_export_mark(Context& c, long last) {
-  table::KeepSelection keep(c.ws);
-  OPENF(c, "CONST.DIA");
-  // A refused lock leaves KOLSENT1 where it was: the same sentences go out
-  // again with the next export, which is better than losing them.
-  if (RLOCK_WAIT(c)) {
-    c.ws.put("KOLSENT1", table::Number{last});
-    c.ws.unlock();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/sentence_store.h"
+#include "base/settings_record.h"
 #include "engine/engine.h"
 #include "exchange/exchange.h"
 #include "exchange/exchange_pair.h"
@@ -198,7 +199,7 @@ ExchangeOutcome OBED(Context& c) {
     progress.done(n);
   }
 
-  exchange::write_import_counters(c, total);
+  write_import_counters(c, total);
   c.ui.cursor_arrow();
   if (stopped > 0)
     c.ui.info("Фраз со словами из стоп-списка в файле SENTNEW: "_1251 + std::to_string(stopped) +

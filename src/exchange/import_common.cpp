@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "base/knowledge_base.h"
 #include "base/sentence_store.h"
-#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna::exchange {
@@ -31,19 +29,6 @@ void return_to_conversation(Context& c) {
   c.st.IDIAL = kConversation;
   c.ui.cursor_arrow();
   c.ui.set_status(kPrompt);
-}
-
-bool write_import_counters(Context& c, long n) {
-  table::KeepSelection keep(c.ws);
-  OPENF(c, "CONST.DIA");
-  const bool locked = RLOCK_WAIT(c);
-  if (locked) {
-    c.ws.put("KODERT", table::Number{1});
-    c.ws.put("KOLSENT1", table::Number{n});
-    c.ws.put("KM", table::Number{n} + 200);
-    c.ws.unlock();
-  }
-  return locked;
 }
 
 std::string base_full_stop(const std::string& file, const std::string& place, long at,

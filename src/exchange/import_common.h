@@ -21,10 +21,6 @@ std::string no_place_to_learn(const Context& c);
 // in the status line.
 void return_to_conversation(Context& c);
 
-// KODERT = 1, KOLSENT1 = n, KM = n + 200 in the CONST record, under its record
-// lock (RLOCK_WAIT). False, and nothing written, when the lock was refused.
-// The caller's current area is restored.
-bool write_import_counters(Context& c, long n);
 
 // The message of an import stopped at the ceiling of the base: the file, the
 // place it stopped ("строке" 12 / "фразе" 12), and how much was learned

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/settings_record.h"
 #include "engine/engine.h"
 #include "exchange/exchange.h"
 #include "exchange/import_common.h"
@@ -129,7 +130,7 @@ ExchangeOutcome OBEDT(Context& c) {
     return ExchangeOutcome::Returned;
   }
 
-  exchange::write_import_counters(c, counted);
+  write_import_counters(c, counted);
   c.ui.cursor_arrow();
   if (too_long > 0)
     c.ui.info("Строк длиннее "_1251 + std::to_string(exchange::kLongestLine) +

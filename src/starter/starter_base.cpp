@@ -12,6 +12,7 @@
 #include "base/program_state.h"
 #include "base/remind.h"
 #include "base/schema.h"
+#include "base/sentence_store.h"
 #include "base/staging_folders.h"
 #include "table/workspace.h"
 #include "exchange/exchange.h"
@@ -136,8 +137,7 @@ void learn_sentences(table::Env& env, const fs::path& folder, ui::Port& ui, cons
     long stored = 0;
     for (const StarterSentence& s : content.sentences) {
       learn_text_line(c, s.text);
-      ws.select("NSENT");
-      if (static_cast<long>(ws.reccount()) != stored + 1)
+      if (stored_sentence_count(c) != stored + 1)
         throw std::runtime_error("data/starter/sentences.txt:" + std::to_string(s.line) +
                                  ": the sentence was not learned: " + text::cp1251_to_utf8(s.text));
       ++stored;

@@ -1,0 +1,253 @@
+// DOBREF / APPENDREF and the weighting's scan over the tables REF and REFC.
+#include "base/reference_lists.h"
+
+#include <cstdio>
+
+#include "base/knowledge_base.h"
+#include "table/keep_selection.h"
+#include "text/codepage.h"
+
+namespace vorna {
+namespace {
+
+using text::operator""_1251;
+
+constexpr long kLastPackable = 65535;
+constexpr long kEmptyMarkNumber = 8224;  // packs to "  "
+
+table::Workspace& selected(table::Workspace& ws, std::string_view alias) {
+  ws.select(alias);
+  return ws;
+}
+
+}  // namespace
+
+const std::string& slot_name(int n) {
+  // Built once: these are looked up for every slot.
+  static const auto names = [] {
+    std::vector<std::string> v(100);
+    for (int i = 0; i < 100; ++i) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "NSENT%02d", i);
+      v[i] = buf;
+    }
+    return v;
+  }();
+  return names.at(static_cast<std::size_t>(n));
+}
+
+bool is_empty_slot(std::string_view slot) {
+  for (const char ch : slot)
+    if (ch != ' ') return false;
+  return true;
+}
+
+void ChainGuard::judge(long record) {
+  {
+    const table::KeepSelection keep(ws_);
+    ws_.select("REFC");
+    records_ = static_cast<long>(ws_.reccount());
+  }
+  if (record < 1 || record > records_) missing(record);
+  if (steps_ > records_) fail("loops back at record " + std::to_string(record));
+}
+
+void ChainGuard::missing(long record) const {
+  fail("links to record " + std::to_string(record) + ", which does not exist");
+}
+
+void ChainGuard::fail(const std::string& what) const {
+  throw table::TableError("the reference chain of stem \"" + text::cp866_to_utf8(stem_) + "\" " + what,
+                          "REFC.DIA");
+}
+
+// --- the weighting's scan ----------------------------------------------------
+
+// Only reads happen during the scan (REFC and the use counts are read without
+// locks), so REF's index may be held for the whole of it.
+ReferenceScan::ReferenceScan(Context& c, int chain_slots)
+    : ws_(selected(c.ws, "REF")), refs_(c.st.references), word_(ws_.field_number("WORD")),
+      slot1_(ws_.field_number(slot_name(1))), slot2_(ws_.field_number(slot_name(2))),
+      link_(ws_.field_number("NREC")),
+      chain_slots_(chain_slots == kNoChains ? nullptr : &refs_.refc_slots(ws_, chain_slots)),
+      chain_link_(chain_slots == kNoChains ? nullptr : &refs_.refc_link(ws_)), hold_(ws_, "REF"),
+      guard_(ws_, {}) {}
+
+void ReferenceScan::seek(std::string_view prefix) { ws_.seek(prefix); }
+bool ReferenceScan::at_end() const { return ws_.eof(); }
+void ReferenceScan::next() { ws_.skip(1); }
+std::string_view ReferenceScan::word() const { return text::trim_right_spaces(ws_.field_view(word_)); }
+bool ReferenceScan::continues() const { return !is_empty_slot(ws_.field_view(link_)); }
+
+void ReferenceScan::walk(std::string_view stem, void* visit, void (*call)(void*, long)) {
+  guard_.new_chain(stem);
+  long next = NUMNSENT(ws_.field_view(link_));
+  while (true) {
+    guard_.step(next);
+    const std::uint8_t* record = refs_.refc_record(ws_, next);
+    if (!record) guard_.missing(next);
+    for (const FieldSpan& slot : *chain_slots_) {
+      const std::string_view packed = slot.in(record);
+      if (is_empty_slot(packed)) break;
+      call(visit, NUMNSENT(packed));
+    }
+    const std::string_view link = chain_link_->in(record);
+    if (is_empty_slot(link)) break;
+    next = NUMNSENT(link);
+  }
+}
+
+// --- adding a reference ------------------------------------------------------
+
+namespace {
+
+// Takes the first empty slot among NSENT<first>..NSENT<last> of the current
+// record under its lock. The slot is read again once the lock is held, since
+// another copy may have filled it meanwhile.
+bool take_empty_slot(Context& c, int first, int last, long NOMSENT) {
+  auto& ws = c.ws;
+  const long record = ws.recno();
+  for (int k = first; k <= last; ++k) {
+    if (!is_empty_slot(ws.str(slot_name(k)))) continue;
+    if (!RLOCK_WAIT(c)) continue;
+    ws.go_to(record);
+    if (is_empty_slot(ws.str(slot_name(k)))) {
+      ws.put(slot_name(k), STRNSENT(NOMSENT));
+      ws.unlock();
+      return true;
+    }
+    ws.unlock();
+  }
+  return false;
+}
+
+// Points the chain at `target` from `record` of the current table (REF or
+// REFC). When another copy has extended the chain meanwhile, the link goes on
+// the record that now ends it. False when a lock was refused: the new record
+// then stays outside the chain.
+bool link_chain(Context& c, long record, long target, std::string_view stem) {
+  auto& ws = c.ws;
+  ChainGuard guard(ws, stem);
+  bool in_refc = ws.alias() == "REFC";
+  while (true) {
+    ws.go_to(record);
+    if (!RLOCK_WAIT(c)) return false;
+    ws.go_to(record);
+    const std::string link = ws.str("NREC");
+    if (is_empty_slot(link)) {
+      ws.put("NREC", STRNSENT(target));
+      ws.unlock();
+      if (in_refc) c.st.references.written(record);
+      return true;
+    }
+    ws.unlock();
+    record = NUMNSENT(link);
+    ws.select("REFC");
+    in_refc = true;
+    guard.step(record);
+  }
+}
+
+// A REFC record left outside every chain (the user gave up the lock of the
+// link) is never read again: the user is told once a run, and the base
+// check lists such records.
+void tell_unlinked(Context& c, long record) {
+  if (c.st.told_unlinked_refc) return;
+  c.st.told_unlinked_refc = true;
+  c.ui.info("ЗАПИСЬ "_1251 + std::to_string(record) +
+            " ТАБЛИЦЫ REFC ОСТАЛАСЬ ВНЕ ЦЕПОЧКИ ССЫЛОК: ПО ЭТОМУ СЛОВУ ФРАЗА НАХОДИТЬСЯ НЕ БУДЕТ. "
+            "ТАКИЕ ЗАПИСИ ПОКАЗЫВАЕТ КОМАНДА vorna --check."_1251);
+}
+
+}  // namespace
+
+bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
+  if (!packable(NOMSENT)) return false;
+  auto& ws = c.ws;
+  const int KOLF = c.st.KOLF;
+  ws.select("REF");
+  bool listed = !ws.eof() && text::trim_right_spaces(ws.str("WORD")) == PTRIMW;
+  if (!listed) {
+    const bool soft = ws.soft_seek();
+    ws.set_soft_seek(false);
+    ws.seek(PTRIMW);
+    ws.set_soft_seek(soft);
+    listed = ws.found() && text::trim_right_spaces(ws.str("WORD")) == PTRIMW;
+  }
+  if (!listed) return APPENDREF(c, PTRIMW, NOMSENT) != 0;
+
+  const long ref_record = ws.recno();
+  const std::string first_link = ws.str("NREC");
+  if (take_empty_slot(c, 1, 2, NOMSENT)) return true;
+  if (is_empty_slot(first_link)) {
+    ws.select("REFC");
+    const long added = APPENDREF(c, PTRIMW, NOMSENT);
+    if (added == 0) return false;
+    ws.select("REF");
+    if (!link_chain(c, ref_record, added, PTRIMW)) tell_unlinked(c, added);
+    return true;  // recorded, though outside the chain if the link was refused
+  }
+
+  // Pass over the full records of the chain, then fill or extend from there.
+  // The pass starts where the last one for this list stopped: the records
+  // before it were full then and are still.
+  ws.select("REFC");
+  auto& refs = c.st.references;
+  const int last_slot = ws.field_number(slot_name(KOLF));
+  const int link_field = ws.field_number("NREC");
+  ChainGuard guard(ws, PTRIMW);
+  const long head = NUMNSENT(first_link);
+  long record = refs.walk_start(ref_record, head);
+  guard.step(record);
+  ws.go_to(record);
+  while (!is_empty_slot(ws.field_view(last_slot))) {
+    const std::string_view link = ws.field_view(link_field);
+    if (is_empty_slot(link)) break;
+    record = NUMNSENT(link);
+    guard.step(record);
+    ws.go_to(record);
+  }
+  refs.walk_stopped(ref_record, head, record);
+  while (true) {
+    if (take_empty_slot(c, 1, KOLF, NOMSENT)) {
+      refs.written(record);
+      return true;
+    }
+    const std::string link = ws.str("NREC");
+    if (is_empty_slot(link)) break;
+    record = NUMNSENT(link);
+    guard.step(record);
+    ws.go_to(record);
+  }
+  const long added = APPENDREF(c, PTRIMW, NOMSENT);
+  if (added == 0) return false;
+  if (!link_chain(c, record, added, PTRIMW)) tell_unlinked(c, added);
+  return true;
+}
+
+long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
+  if (!packable(NOMSENT)) return 0;
+  auto& ws = c.ws;
+  // Only REFC record numbers are ever written as links.
+  const bool linked_table = ws.alias() == "REFC";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (linked_table && static_cast<long>(ws.reccount()) + 1 > kLastPackable) return 0;
+    if (!APPEND_BLA(c)) return 0;
+    const long added = static_cast<long>(ws.recno());
+    if (linked_table && !packable(added)) {
+      // A blank record is harmless: nothing links to it. Record 8224 stays as
+      // that filler; a number past 65535 cannot be linked at all.
+      ws.unlock();
+      if (added != kEmptyMarkNumber) return 0;
+      continue;
+    }
+    if (ws.has_char_field("WORD")) ws.put("WORD", PTRIMW);
+    ws.put(slot_name(1), STRNSENT(NOMSENT));
+    ws.unlock();
+    if (linked_table) c.st.references.written(added);
+    return added;
+  }
+  return 0;
+}
+
+}  // namespace vorna

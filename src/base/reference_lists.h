@@ -1,0 +1,151 @@
+// The reference lists: which stored sentences hold a stem. This module owns
+// the tables REF and REFC; the layers above read and extend the lists
+// through it and never select either table themselves.
+//
+// A reference list is the REF record of a stem (WORD, NSENT01, NSENT02, NREC)
+// followed by a chain of REFC records (NSENT01..NSENTkk, kk = st.KOLF, and
+// NREC) linked by record number. Slots fill in order; "  " marks an empty
+// slot or the end of the chain.
+//
+// Packed numbers. Slots and links hold two-byte packed numbers (STRNSENT):
+// 8224 packs to "  " (the empty mark) and numbers above 65535 wrap. Neither is
+// ever written:
+//   - a sentence whose number is not packable() gets no reference at all;
+//   - when the next REFC record would be number 8224, a blank filler record
+//     is appended first, so the new record (and the link to it) is 8225;
+//   - REFC never grows past 65535 records: a reference that would need a new
+//     record beyond that is not recorded.
+//
+// Writes are made under record locks with the retries of RLOCK_WAIT. A new
+// REFC record is appended and filled first and linked afterwards, with its
+// actual record number, so a refused append never leaves a link to a record
+// that does not exist (a later append by anyone would otherwise be chained
+// into this list); a refused link leaves the new record outside the chain.
+//
+// Chains are walked without trusting the links: a link to a record REFC does
+// not hold, or one that leads back into the chain, is a damaged base and
+// raises table::TableError naming the stem and REFC.DIA.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "base/context.h"
+#include "base/reference_cache.h"
+#include "base/sentence_store.h"
+
+namespace vorna {
+
+// "NSENT01" ... "NSENT99": the name of slot `n` of a REF or REFC record.
+const std::string& slot_name(int n);
+// Whether a slot or link as stored holds the empty mark (blanks only).
+bool is_empty_slot(std::string_view slot);
+
+// Records NOMSENT in the reference list of PTRIMW (creating the list, filling
+// the first empty slot, or extending the chain). True when it was recorded.
+// When REF stands on PTRIMW's record (where the weighting's scan left it),
+// that record is taken without a seek: with the same word listed twice (two
+// copies learning one new word at once) it can be another record than the
+// seek would find. Selects REF and REFC; leaves REFC or REF current.
+bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT);
+
+// Appends a record to the current table (REF or REFC) with NOMSENT in NSENT01
+// and, when the table has a WORD field, PTRIMW in it. Returns the new record's
+// number, or 0 when nothing was written (append or lock refused, NOMSENT not
+// packable). For REFC, takes the filler and the 65535 limit above into account.
+long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT);
+
+// Follows one chain after another through REFC without trusting the links:
+// a link to a record that does not exist, or one that leads back into the
+// chain (which would never end), is a damaged base. A chain holds each record
+// at most once, so more steps than records means a loop. The record count is
+// read again before judging, since another copy may just have appended the
+// record it linked.
+class ChainGuard {
+ public:
+  ChainGuard(table::Workspace& ws, std::string_view stem) : ws_(ws), stem_(stem) {}
+  // Another chain, walked with the record count already known.
+  void new_chain(std::string_view stem) {
+    stem_ = stem;
+    steps_ = 0;
+  }
+  // The walk steps onto REFC record `record`.
+  void step(long record) {
+    ++steps_;
+    if (record >= 1 && record <= records_ && steps_ <= records_) return;
+    judge(record);
+  }
+  [[noreturn]] void missing(long record) const;
+
+ private:
+  void judge(long record);
+  [[noreturn]] void fail(const std::string& what) const;
+
+  table::Workspace& ws_;
+  std::string_view stem_;  // outlives the guard
+  long steps_ = 0;
+  long records_ = 0;
+};
+
+// A pass over REF in the order of its WORD index that reads only: the
+// weighting's scan. While it lives, REF's index is held (another copy's
+// writes wait for it) and REF is current; it stays positioned where the
+// scan stopped, which is where DOBREF looks first.
+class ReferenceScan {
+ public:
+  // No chain is walked: REFC's fields are not even looked up.
+  static constexpr int kNoChains = -1;
+
+  // Selects REF. `chain_slots` is the slot count of a REFC record (st.KOLF),
+  // or kNoChains when walk_chain() will not be called.
+  ReferenceScan(Context& c, int chain_slots);
+  ReferenceScan(const ReferenceScan&) = delete;
+  ReferenceScan& operator=(const ReferenceScan&) = delete;
+
+  // Soft seek of `prefix` in REF's WORD index.
+  void seek(std::string_view prefix);
+  bool at_end() const;
+  void next();
+  // The stem of the current REF record, without its trailing blanks.
+  std::string_view word() const;
+  // Whether the current REF record's list goes on into REFC.
+  bool continues() const;
+
+  // Calls visit(sentence) for the filled slots of the current REF record
+  // (NSENT01 then NSENT02).
+  template <class Visit>
+  void for_each_listed(Visit&& visit) {
+    for (const int n : {1, 2}) {
+      const std::string_view slot = ref_slot(n);
+      if (!is_empty_slot(slot)) visit(NUMNSENT(slot));
+    }
+  }
+  // Calls visit(sentence) for every filled slot of the REFC chain that
+  // follows the current REF record, record by record, each record up to its
+  // first empty slot. The records come from the run's ReferenceCache.
+  // `stem` names the list in the error a damaged chain raises.
+  template <class Visit>
+  void walk_chain(std::string_view stem, Visit&& visit) {
+    using Fn = std::remove_reference_t<Visit>;
+    walk(stem, const_cast<void*>(static_cast<const void*>(std::addressof(visit))),
+         [](void* f, long sentence) { (*static_cast<Fn*>(f))(sentence); });
+  }
+
+ private:
+  std::string_view ref_slot(int n) const { return ws_.field_view(n == 1 ? slot1_ : slot2_); }
+  void walk(std::string_view stem, void* visit, void (*call)(void*, long));
+
+  table::Workspace& ws_;
+  ReferenceCache& refs_;
+  // REF's fields, by number.
+  int word_ = 0, slot1_ = 0, slot2_ = 0, link_ = 0;
+  const std::vector<FieldSpan>* chain_slots_ = nullptr;
+  const FieldSpan* chain_link_ = nullptr;
+  table::Workspace::IndexHold hold_;
+  ChainGuard guard_;
+};
+
+}  // namespace vorna
