@@ -110,10 +110,10 @@ void analyse(Context& c, std::string_view phrase) {
   while (words.next()) {
     if (WORDLEN(c.st, words.word()) <= 0) continue;
     std::string cls;
-    OKON(c, words.word(), cls, a.IVESDOB);
+    OKON(c.ws, words.word(), cls, a.IVESDOB);
     FTRIAD(c, a, words.word(), true);
   }
-  benchmark::DoNotOptimize(POLFRAZ(c, phrase));
+  benchmark::DoNotOptimize(POLFRAZ(c.st, phrase));
   benchmark::DoNotOptimize(a.IMASL);
 }
 

@@ -57,7 +57,7 @@ bool SBORMAS(Context& c, AnalysisState& a, std::string_view word, bool whole_wor
   StemBounds b;
   if (bounds) {
     b = *bounds;
-  } else if (!MIMA(c, trim_spaces(word), b.LMIN, b.LMAX)) {
+  } else if (!MIMA(c.ws, c.st, trim_spaces(word), b.LMIN, b.LMAX)) {
     return false;
   }
   const std::string_view stem = word.substr(0, static_cast<std::size_t>(std::max(b.LMAX, 0)));
@@ -81,17 +81,17 @@ bool SBORMAS(Context& c, AnalysisState& a, std::string_view word, bool whole_wor
   a.MASLMAX[n] = b.LMAX;
   // The caller's weight stays lowered for its later words until it sets it
   // again: that is how a homonym also weakens what follows it.
-  if (FOMON(c, stem, b.LMIN, b.LMAX)) a.IVES -= c.st.settings.IOMON;
+  if (FOMON(c.ws, c.st, stem, b.LMIN, b.LMAX)) a.IVES -= c.st.settings.IOMON;
   a.MVES[n] = a.IVES;
   a.MTYP[n] = whole_word;
   ++a.IMASL;
   return true;
 }
 
-long FVES(Context& c) {
+long FVES(table::Workspace& ws) {
   const auto& w = analysis_detail::cp866_words();
   // The TRIAD record current at this moment, whichever table is selected.
-  const std::string relation = c.ws.str_of("TRIAD", "WORDS");
+  const std::string relation = ws.str_of("TRIAD", "WORDS");
   if (relation.empty()) return 0;
   const char letter = relation[0];
   if (letter == w.rel_A) return 1;
@@ -100,14 +100,13 @@ long FVES(Context& c) {
   return 0;
 }
 
-bool FPARW(Context& c, std::string_view stem) {
-  auto& ws = c.ws;
-  auto mark = [&c]() -> int& {
-    const auto record = static_cast<std::size_t>(c.ws.recno());
+bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem) {
+  auto mark = [&ws, &st]() -> int& {
+    const auto record = static_cast<std::size_t>(ws.recno());
     // PARW is read only here, so its records are those counted at start-up;
     // a record beyond them still gets a slot rather than a write out of range.
-    if (c.st.MPAR.size() <= record) c.st.MPAR.resize(record + 1, 0);
-    return c.st.MPAR[record];
+    if (st.MPAR.size() <= record) st.MPAR.resize(record + 1, 0);
+    return st.MPAR[record];
   };
   ws.select("PARW");
 
@@ -118,7 +117,7 @@ bool FPARW(Context& c, std::string_view stem) {
   while (!ws.eof()) {
     const std::string first = ws.str("WORD1");
     if (!text::begins_with(first, stem)) break;
-    if (SRAVSL(c, first, 0, 0, stem, 0, 0) > 0) mark() = 1;  // the pair starts over
+    if (SRAVSL(ws, st, first, 0, 0, stem, 0, 0) > 0) mark() = 1;  // the pair starts over
     ws.skip(1);
   }
 
@@ -127,7 +126,7 @@ bool FPARW(Context& c, std::string_view stem) {
   while (!ws.eof()) {
     const std::string second = ws.str("WORD2");
     if (!text::begins_with(second, stem)) break;
-    if (SRAVSL(c, second, 0, 0, stem, 0, 0) > 0) ++mark();
+    if (SRAVSL(ws, st, second, 0, 0, stem, 0, 0) > 0) ++mark();
     ws.skip(1);
   }
   return true;
@@ -154,11 +153,11 @@ class TriadWalker {
   }
 
   int match(Side side, std::string_view target, const StemBounds& bounds) {
-    return SRAVSL(c_, word_on(side), 0, 0, target, bounds.LMIN, bounds.LMAX);
+    return SRAVSL(c_.ws, c_.st, word_on(side), 0, 0, target, bounds.LMIN, bounds.LMAX);
   }
 
   void add(long base_weight, int match, std::string_view word) {
-    a_.IVES = base_weight + a_.IVESDOB + FVES(c_) + match;
+    a_.IVES = base_weight + a_.IVESDOB + FVES(c_.ws) + match;
     SBORMAS(c_, a_, word, false);
   }
 
@@ -177,7 +176,7 @@ class TriadWalker {
 
   StemBounds bounds_of(std::string_view word) {
     StemBounds b;
-    MIMA(c_, word, b.LMIN, b.LMAX);
+    MIMA(c_.ws, c_.st, word, b.LMIN, b.LMAX);
     return b;
   }
 
@@ -254,11 +253,11 @@ bool FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word
   const auto& w = analysis_detail::cp866_words();
   const std::string_view trimmed = trim_spaces(word);
   StemBounds bounds;
-  if (!MIMA(c, trimmed, bounds.LMIN, bounds.LMAX)) return true;
+  if (!MIMA(c.ws, c.st, trimmed, bounds.LMIN, bounds.LMAX)) return true;
   const std::string_view stem = trimmed.substr(0, static_cast<std::size_t>(bounds.LMIN));
 
   if (text::begins_with(c.st.IDIAL, w.D)) {
-    FPARW(c, stem);
+    FPARW(c.ws, c.st, stem);
     TriadWalker walker(c, a);
     walker.scan_a(stem, bounds);
     walker.scan_b(stem, bounds);
@@ -266,7 +265,7 @@ bool FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word
 
   // The relation letter is that of the record where the last scan stopped
   // (or where earlier work left TRIAD when no scan ran).
-  a.IVES = c.st.settings.IVES1 + a.IVESDOB + FVES(c);
+  a.IVES = c.st.settings.IVES1 + a.IVESDOB + FVES(c.ws);
   SBORMAS(c, a, word, whole_word, bounds);
   c.ws.select("REF");
   return true;

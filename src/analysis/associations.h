@@ -26,8 +26,8 @@ const std::string& array_full_message();  // CP1251
 // Leaves REF selected.
 bool FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word);
 // Updates the pair marks st.MPAR for a stem. Leaves PARW selected, order 2.
-bool FPARW(Context& c, std::string_view stem);
+bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem);
 // Weight correction of the relation letter of the current TRIAD record.
-long FVES(Context& c);
+long FVES(table::Workspace& ws);
 
 }  // namespace vorna

@@ -14,24 +14,24 @@ using analysis_detail::cp866_words;
 using text::begins_with;
 using text::ends_with;
 
-void OKON(Context& c, std::string_view word, std::string& cls, long& bonus) {
+void OKON(table::Workspace& ws, std::string_view word, std::string& cls, long& bonus) {
   cls.clear();
   bonus = 0;
-  const int area = c.ws.current_area();
-  c.ws.select("OKON");
+  const int area = ws.current_area();
+  ws.select("OKON");
   for (std::size_t n = 5; n >= 2; --n) {
     const std::string_view ending = word.substr(word.size() - std::min(n, word.size()));
-    c.ws.seek(ending);
-    if (c.ws.eof()) continue;
-    if (trim_spaces(c.ws.str("OK")) == ending) {
+    ws.seek(ending);
+    if (ws.eof()) continue;
+    if (trim_spaces(ws.str("OK")) == ending) {
       // Fields joined at their stored widths: the callers read the class by
       // letter position (class in 1-2, case in 3, gender in 4).
-      cls = c.ws.str("TYP") + c.ws.str("PAD") + c.ws.str("ROD") + c.ws.str("CHI");
-      bonus = static_cast<long>(c.ws.num("IVESOK"));
+      cls = ws.str("TYP") + ws.str("PAD") + ws.str("ROD") + ws.str("CHI");
+      bonus = static_cast<long>(ws.num("IVESOK"));
       return;  // OKON stays selected on a match
     }
   }
-  c.ws.select_area(area);
+  ws.select_area(area);
   cls = cp866_words().SU;
 }
 
@@ -64,14 +64,14 @@ const std::string* gender_of_pair(std::string_view pronoun, std::string_view nex
 
 }  // namespace
 
-std::string POLFRAZ(Context& c, std::string_view phrase) {
+std::string POLFRAZ(const ProgramState& st, std::string_view phrase) {
   const auto& w = cp866_words();
   // Only neighbouring candidates are ever compared, so the walk keeps the
   // previous candidate instead of a list: a phrase may have any number of
   // candidate words and each one is still paired with the next.
   std::string_view previous;
   bool have_previous = false;
-  PhraseWords words(c.st, phrase);
+  PhraseWords words(st, phrase);
   while (words.next()) {
     if (words.has_separator() && words.separator() == '/') break;
     const std::string_view word = words.word();
@@ -85,15 +85,15 @@ std::string POLFRAZ(Context& c, std::string_view phrase) {
   return w.UNDETERMINED;
 }
 
-bool FOMON(Context& c, std::string_view stem, int LMIN, int LMAX) {
-  table::KeepSelection keep(c.ws);
-  c.ws.select("OMON");
-  c.ws.seek(stem);
-  while (!c.ws.eof()) {
-    const std::string listed = c.ws.str("WORD");
+bool FOMON(table::Workspace& ws, const ProgramState& st, std::string_view stem, int LMIN, int LMAX) {
+  table::KeepSelection keep(ws);
+  ws.select("OMON");
+  ws.seek(stem);
+  while (!ws.eof()) {
+    const std::string listed = ws.str("WORD");
     if (!begins_with(listed, stem)) break;
-    if (SRAVSL(c, stem, LMIN, LMAX, listed, 0, 0) > 0) return true;
-    c.ws.skip(1);
+    if (SRAVSL(ws, st, stem, LMIN, LMAX, listed, 0, 0) > 0) return true;
+    ws.skip(1);
   }
   return false;
 }

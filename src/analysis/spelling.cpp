@@ -56,13 +56,13 @@ constexpr Source kSources[] = {
 
 }  // namespace
 
-bool ORFO(Context& c, std::string_view stem) {
-  table::KeepSelection keep(c.ws);
+bool ORFO(table::Workspace& ws, std::string_view stem) {
+  table::KeepSelection keep(ws);
   for (const Source& source : kSources) {
-    c.ws.select(source.alias);
-    if (source.order != 0) c.ws.set_order(source.order);
-    c.ws.seek(stem);
-    if (c.ws.found()) return true;
+    ws.select(source.alias);
+    if (source.order != 0) ws.set_order(source.order);
+    ws.seek(stem);
+    if (ws.found()) return true;
   }
   return false;
 }
@@ -79,9 +79,9 @@ bool ORFOFRAZ(Context& c, std::string_view phrase) {
     const std::string_view word = words.word();
     if (WORDLEN(c.st, word) <= 0) continue;
     int LMIN = 0, LMAX = 0;
-    if (!MIMA(c, word, LMIN, LMAX)) continue;
+    if (!MIMA(c.ws, c.st, word, LMIN, LMAX)) continue;
     const std::string_view stem = word.substr(0, LMIN);
-    if (!ORFO(c, stem)) unknown.push_back(text::cp866_to_cp1251(stem));
+    if (!ORFO(c.ws, stem)) unknown.push_back(text::cp866_to_cp1251(stem));
   }
 
   for (std::size_t first = 0; first < unknown.size(); first += kStemsPerQuestion) {

@@ -49,33 +49,33 @@ int WORDLEN(const ProgramState& st, std::string_view word) {
   return r;
 }
 
-int FWORDL(Context& c, std::string_view word) {
-  table::KeepSelection keep(c.ws);
+int FWORDL(table::Workspace& ws, std::string_view word) {
+  table::KeepSelection keep(ws);
   const std::string_view key = word.substr(0, 3);
   const long long length = static_cast<long long>(word.size());
   long long result = 0;
-  c.ws.select("WORDL");
-  c.ws.seek(key);
-  while (!c.ws.eof()) {
-    const std::string listed = c.ws.str("WORD");
+  ws.select("WORDL");
+  ws.seek(key);
+  while (!ws.eof()) {
+    const std::string listed = ws.str("WORD");
     if (!begins_with(listed, key)) break;
-    const long long len = c.ws.num("LEN");
+    const long long len = ws.num("LEN");
     // Only a listed beginning of the word counts, never a longer listed word.
     if (len > result && begins_with(word, text::trim_right_spaces(listed))) {
       result = std::min(len, length);
     }
-    c.ws.skip(1);
+    ws.skip(1);
   }
   return static_cast<int>(result);
 }
 
-bool MIMA(Context& c, std::string_view word, int& LMIN, int& LMAX) {
+bool MIMA(table::Workspace& ws, const ProgramState& st, std::string_view word, int& LMIN, int& LMAX) {
   const auto& w = cp866_words();
   word = trim_spaces(word);
   const int L = static_cast<int>(word.size());
   LMIN = LMAX = 0;
   if (L > 2) {
-    LMIN = LMAX = FWORDL(c, word);
+    LMIN = LMAX = FWORDL(ws, word);
     if (LMIN != 0) return true;
   } else if (begins_with(word, w.YA) || begins_with(word, w.TY) || begins_with(word, w.ON) ||
              begins_with(word, w.YAD) || begins_with(word, w.AD)) {
@@ -86,7 +86,7 @@ bool MIMA(Context& c, std::string_view word, int& LMIN, int& LMAX) {
   int vowels = 0;
   for (unsigned char ch : word) vowels += w.vowel[ch] ? 1 : 0;
 
-  LMAX = std::min(WORDLEN(c.st, word), 6);
+  LMAX = std::min(WORDLEN(st, word), 6);
   if (LMAX <= 0) {
     LMIN = LMAX = 0;
     return false;
@@ -113,10 +113,10 @@ bool MIMA(Context& c, std::string_view word, int& LMIN, int& LMAX) {
   return true;
 }
 
-int SRAVSL(Context& c, std::string_view word1, int min1, int max1,
+int SRAVSL(table::Workspace& ws, const ProgramState& st, std::string_view word1, int min1, int max1,
            std::string_view word2, int min2, int max2) {
-  if (min1 <= 0 && !MIMA(c, word1, min1, max1)) min1 = max1 = 0;
-  if (min2 <= 0 && !MIMA(c, word2, min2, max2)) min2 = max2 = 0;
+  if (min1 <= 0 && !MIMA(ws, st, word1, min1, max1)) min1 = max1 = 0;
+  if (min2 <= 0 && !MIMA(ws, st, word2, min2, max2)) min2 = max2 = 0;
   const bool fixed1 = min1 == max1;
   const bool fixed2 = min2 == max2;
 
@@ -137,7 +137,7 @@ int SRAVSL(Context& c, std::string_view word1, int min1, int max1,
     // are compared with their blanks.
     const auto n = static_cast<std::size_t>(std::max(length, 0));
     if (word1.substr(0, n) == word2.substr(0, n)) {
-      return (fixed1 && fixed2 ? 3 : 1) + c.st.IVESKOR;
+      return (fixed1 && fixed2 ? 3 : 1) + st.IVESKOR;
     }
   }
   return 0;

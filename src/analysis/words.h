@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "base/context.h"
+#include "table/workspace.h"
 #include "base/program_state.h"
 
 namespace vorna {
@@ -15,13 +15,13 @@ int RAZDEL(const ProgramState& st, std::string_view text, int start);
 int WORDLEN(const ProgramState& st, std::string_view word);
 // Stem bounds of a word (surrounding blanks ignored): from WORDL first, by the
 // letter rules otherwise. False with (0, 0) when the word has no stem.
-bool MIMA(Context& c, std::string_view word, int& LMIN, int& LMAX);
+bool MIMA(table::Workspace& ws, const ProgramState& st, std::string_view word, int& LMIN, int& LMAX);
 // Stem length that WORDL gives for a trimmed word of 3+ letters, or 0.
 // Restores the caller's selected table.
-int FWORDL(Context& c, std::string_view word);
+int FWORDL(table::Workspace& ws, std::string_view word);
 // 0 no match; 1 match with a stem not fixed; 3 both fixed; plus IVESKOR.
 // A bound of 0 or less means: work the bounds out with MIMA.
-int SRAVSL(Context& c, std::string_view word1, int min1, int max1,
+int SRAVSL(table::Workspace& ws, const ProgramState& st, std::string_view word1, int min1, int max1,
            std::string_view word2, int min2, int max2);
 
 // The word-splitting loop every caller walks a phrase with: each piece runs

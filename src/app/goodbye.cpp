@@ -49,8 +49,8 @@ constexpr std::array<std::string_view, 5> kReproaches = {
 };
 
 template <std::size_t N>
-std::string draw(Context& c, const std::array<std::string_view, N>& lines) {
-  const long seconds = static_cast<long>(c.env.now().seconds_since_midnight());
+std::string draw(table::Env& env, const std::array<std::string_view, N>& lines) {
+  const long seconds = static_cast<long>(env.now().seconds_since_midnight());
   return text::utf8_to_cp1251(lines[static_cast<std::size_t>(seconds) % N]);
 }
 
@@ -70,8 +70,8 @@ std::string farewell_phrase(Context& c) {
   return text::cp866_to_cp1251(text::trim_right_spaces(text::trim_left(field)));
 }
 
-std::string today(Context& c) {
-  const table::LocalTime t = c.env.now();
+std::string today(table::Env& env) {
+  const table::LocalTime t = env.now();
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", t.day % 100, t.month % 100, t.year % 100);
   return buf + " г."_1251;
@@ -79,36 +79,36 @@ std::string today(Context& c) {
 
 }  // namespace
 
-bool VIVEKR(Context& c, std::string_view text) {
-  c.ui.append_transcript(text::VIVEKR(text));
-  c.ui.focus_transcript();
+bool VIVEKR(ui::Port& ui, std::string_view text) {
+  ui.append_transcript(text::VIVEKR(text));
+  ui.focus_transcript();
   return true;
 }
 
 void KONDIAL(Context& c, const PersonalLines& lines) {
   if (c.st.ISENT > 1) {
-    std::string line = c.st.NOMFR > 10 ? draw(c, kLongThanks) : draw(c, kShortThanks);
+    std::string line = c.st.NOMFR > 10 ? draw(c.env, kLongThanks) : draw(c.env, kShortThanks);
     line += farewell_phrase(c);
-    VIVEKR(c, line);
+    VIVEKR(c.ui, line);
   } else {
-    VIVEKR(c, draw(c, kReproaches));
+    VIVEKR(c.ui, draw(c.env, kReproaches));
   }
 
-  VIVEKR(c, "Моя страничка в INTERNET: "_1251 + text::utf8_to_cp1251(lines.web_page));
-  VIVEKR(c, "Мой E-mail: "_1251 + text::utf8_to_cp1251(lines.e_mail) + ", ICQ " +
+  VIVEKR(c.ui, "Моя страничка в INTERNET: "_1251 + text::utf8_to_cp1251(lines.web_page));
+  VIVEKR(c.ui, "Мой E-mail: "_1251 + text::utf8_to_cp1251(lines.e_mail) + ", ICQ " +
                 text::utf8_to_cp1251(lines.messenger));
 
-  const long sentences = stored_sentence_count(c);
-  const long exported = export_mark(c);
+  const long sentences = stored_sentence_count(c.ws);
+  const long exported = export_mark(c.ws);
   if (sentences > exported + 300) {
-    VIVEKR(c, "Не забудьте нажать F11 и выслать на мой E-mail файл SENDME.ZIP!"_1251);
+    VIVEKR(c.ui, "Не забудьте нажать F11 и выслать на мой E-mail файл SENDME.ZIP!"_1251);
   }
 
-  VIVEKR(c, text::utf8_to_cp1251(lines.author_line));
-  VIVEKR(c, today(c));
+  VIVEKR(c.ui, text::utf8_to_cp1251(lines.author_line));
+  VIVEKR(c.ui, today(c.env));
 
   c.ui.set_status("До свидания!"_1251);
-  SHOWROWCOL(c);
+  SHOWROWCOL(c.ui);
 
   if (c.st.IFSENT >= 0) {
     c.ws.raw_close(c.st.IFSENT);

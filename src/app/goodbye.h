@@ -21,6 +21,6 @@ void KONDIAL(Context& c, const PersonalLines& lines);
 
 // Appends `text` to the pane in lines of at most 78 characters and gives the
 // pane the focus (VIVEKR of the conversation window).
-bool VIVEKR(Context& c, std::string_view text);
+bool VIVEKR(ui::Port& ui, std::string_view text);
 
 }  // namespace vorna::app

@@ -24,7 +24,7 @@ ReadOnlyBaseWithoutIndexes::ReadOnlyBaseWithoutIndexes(const std::string& folder
 std::string start_up(Context& c) {
   // The key function of TRIADB.NTX must be known before any index opens.
   register_base_key_functions(c.ws);
-  if (!base_writable(c)) use_read_only_base(c);
+  if (!base_writable(c)) use_read_only_base(c.ws, c.st);
   consume_index_reset_marker(c);
   c.ws.set_soft_seek(true);
   c.st.ISAM = false;
@@ -42,7 +42,7 @@ std::string start_up(Context& c) {
   if (auto findings = check_counts_and_store(c.ws, c.ws.raw_seek(c.st.IFSENT, 0, 2)); !findings.empty())
     throw DamagedBase(std::move(findings));
 
-  const std::string kod = stored_kod(c);
+  const std::string kod = stored_kod(c.ws);
   if (!text::begins_with(kod, "ZAKOD") && !text::begins_with(kod, "DEKOD")) {
     c.ui.info("НЕЯСНО, ZAKODИРОВАНА ЛИ БАЗА ДАННЫХ?"_1251);
   }

@@ -31,7 +31,7 @@ std::string prepare_phrase(std::string_view typed) {
   return text::typed_phrase(typed);
 }
 
-void SHOWROWCOL(Context& c) { c.ui.scroll_to_end(); }
+void SHOWROWCOL(ui::Port& ui) { ui.scroll_to_end(); }
 
 void OTVETCHELPOL(Context& c, ui::InputBox& input) {
   const std::string typed = input.text();
@@ -44,7 +44,7 @@ void OTVETCHELPOL(Context& c, ui::InputBox& input) {
 
   c.ui.append_transcript(c.st.SYM1310 + text::PERENOSF(typed));
   input.clear();
-  SHOWROWCOL(c);
+  SHOWROWCOL(c.ui);
   c.ui.set_status(texts().please_wait);
 
   Answer answer = OTVETVORNA(c, phrase);
@@ -59,7 +59,7 @@ void OTVETCHELPOL(Context& c, ui::InputBox& input) {
 
   c.ui.focus_input();
   c.ui.set_status(texts().your_thought);
-  SHOWROWCOL(c);
+  SHOWROWCOL(c.ui);
 }
 
 bool PTIMER(Context& c) {

@@ -27,6 +27,6 @@ std::string prepare_phrase(std::string_view typed);
 // the rebuild is open does nothing.
 bool PTIMER(Context& c);
 
-void SHOWROWCOL(Context& c);
+void SHOWROWCOL(ui::Port& ui);
 
 }  // namespace vorna::app

@@ -150,10 +150,10 @@ bool base_writable(Context& c) {
   }
 }
 
-void use_read_only_base(Context& c) {
-  c.st.base_read_only = true;
-  c.st.sent_writable = false;
-  c.ws.set_read_only(true);
+void use_read_only_base(table::Workspace& ws, ProgramState& st) {
+  st.base_read_only = true;
+  st.sent_writable = false;
+  ws.set_read_only(true);
 }
 
 const std::string& read_only_base_message() {

@@ -47,7 +47,7 @@ bool base_writable(Context& c);
 // Switches the run to a read-only base before anything is opened: the
 // workspace opens every table for reading only, no sentence is learned
 // (st.sent_writable false) and the retries below give up at once.
-void use_read_only_base(Context& c);
+void use_read_only_base(table::Workspace& ws, ProgramState& st);
 // What the user is told, once, about a read-only base (CP1251).
 const std::string& read_only_base_message();
 

@@ -138,10 +138,10 @@ void count_use(Context& c, long number) {
   ws.unlock();
 }
 
-long stored_sentence_count(Context& c) {
-  const table::KeepSelection keep(c.ws);
-  c.ws.select("NSENT");
-  return static_cast<long>(c.ws.reccount());
+long stored_sentence_count(table::Workspace& ws) {
+  const table::KeepSelection keep(ws);
+  ws.select("NSENT");
+  return static_cast<long>(ws.reccount());
 }
 
 SentencesSinceMark sentences_since_export_mark(Context& c) {
@@ -296,10 +296,10 @@ long NUMNSENT(std::string_view SYM) {
   return 256 * code(SYM.front()) + code(SYM.back());
 }
 
-long sentence_headroom(Context& c) {
-  table::KeepSelection keep(c.ws);
-  c.ws.select("NSENT");
-  const long stored = static_cast<long>(c.ws.reccount());
+long sentence_headroom(table::Workspace& ws) {
+  table::KeepSelection keep(ws);
+  ws.select("NSENT");
+  const long stored = static_cast<long>(ws.reccount());
   keep.restore();
   return sentence_headroom(stored);
 }

@@ -88,7 +88,7 @@ void count_use(Context& c, long number);
 
 // How many sentences NSENT holds now (another copy's included); restores the
 // caller's current area.
-long stored_sentence_count(Context& c);
+long stored_sentence_count(table::Workspace& ws);
 
 // The sentences stored after the export mark (KOLSENT1 of CONST): where the
 // first body starts in SENT, each one's end offset and scrambled flag.
@@ -146,6 +146,6 @@ inline constexpr long kSentenceCeiling = 65535;
 // sentences stored (never below 0). The Context form counts NSENT's records
 // and restores the caller's current area.
 inline long sentence_headroom(long stored) { return stored >= kSentenceCeiling ? 0 : kSentenceCeiling - stored; }
-long sentence_headroom(Context& c);
+long sentence_headroom(table::Workspace& ws);
 
 }  // namespace vorna

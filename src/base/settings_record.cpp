@@ -8,7 +8,7 @@ namespace vorna {
 
 using text::operator""_866;
 
-long export_mark(Context& c) { return static_cast<long>(c.ws.num_of("CONST", "KOLSENT1")); }
+long export_mark(table::Workspace& ws) { return static_cast<long>(ws.num_of("CONST", "KOLSENT1")); }
 
 void move_export_mark(Context& c, long last) {
   table::KeepSelection keep(c.ws);
@@ -34,9 +34,9 @@ bool write_import_counters(Context& c, long n) {
   return locked;
 }
 
-std::string stored_kod(Context& c) {
-  c.ws.select("CONST");
-  return c.ws.str("KOD");
+std::string stored_kod(table::Workspace& ws) {
+  ws.select("CONST");
+  return ws.str("KOD");
 }
 
 void mark_in_use(Context& c) {

@@ -16,14 +16,14 @@ namespace vorna {
 
 // KOLSENT1: the sentences up to it have gone out with an export. REQUIRES:
 // CONST open.
-long export_mark(Context& c);
+long export_mark(table::Workspace& ws);
 // Moves the export mark to `last`. A refused lock leaves it where it was.
 void move_export_mark(Context& c, long last);
 // KODERT = 1, KOLSENT1 = n, KM = n + 200, after an import. False, and nothing
 // written, when the lock was refused.
 bool write_import_counters(Context& c, long n);
 // KOD as stored. REQUIRES: CONST open. Leaves CONST current.
-std::string stored_kod(Context& c);
+std::string stored_kod(table::Workspace& ws);
 // Marks the base in use (IZANJAT "Д"); a refused lock leaves it unmarked.
 // REQUIRES: CONST open. Leaves CONST current.
 void mark_in_use(Context& c);

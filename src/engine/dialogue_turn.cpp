@@ -36,7 +36,7 @@ bool ends_a_sentence(std::string_view s) {
 }
 
 Answer opening_answer(Context& c, long NSLU) {
-  if (c.st.LASTNAC == 0) return {NACDIAL(c, empty_base_sentence()), Answer::Form::kLine};
+  if (c.st.LASTNAC == 0) return {NACDIAL(c.env, empty_base_sentence()), Answer::Form::kLine};
   // The opening phrase must be sayable: the first sayable sentence from the
   // drawn one on, round the base.
   long first = NSLU;
@@ -47,7 +47,7 @@ Answer opening_answer(Context& c, long NSLU) {
   if (!ends_a_sentence(SENTFIRST)) SENTFIRST += '.';
   const std::string outgoing = text::cp1251_to_cp866(SENTFIRST);
   DIFSENT(c, text::trim(outgoing), cue_words().vyx);
-  return {NACDIAL(c, SENTFIRST), Answer::Form::kLine};
+  return {NACDIAL(c.env, SENTFIRST), Answer::Form::kLine};
 }
 
 bool addresses_other_gender(const ProgramState& st, const std::string& PPOLFRAZ) {
@@ -88,7 +88,7 @@ Answer OTVETVORNA(Context& c, std::string_view PDIAL) {
     answer.text = empty_base_answer();
   } else {
     const std::string OTV = OTVET(c);
-    if (addresses_other_gender(st, POLFRAZ(c, st.SENTIN))) {
+    if (addresses_other_gender(st, POLFRAZ(c.st, st.SENTIN))) {
       answer.text = VAROTV(c);
       answer.form = Answer::Form::kWrapped;
       if (!answer.text.empty()) st.last_answer = (static_cast<long>(st.PIBLMAX) - 1) * WeightTable::kBlock + st.PIMAX;

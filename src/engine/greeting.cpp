@@ -52,13 +52,13 @@ std::string time_of_day_greeting(const table::LocalTime& t) {
   return l.night;
 }
 
-std::string NACDIAL(Context& c, std::string_view SENTFIRST) {
+std::string NACDIAL(table::Env& env, std::string_view SENTFIRST) {
   const auto& l = lists();
-  const table::LocalTime first = c.env.now();
+  const table::LocalTime first = env.now();
   const long g = whole_seconds(first) % 12;
   std::string line = "VORNA: ";
   line += g < 11 ? l.greetings[g] : time_of_day_greeting(first);
-  const long i = whole_seconds(c.env.now()) % 13;
+  const long i = whole_seconds(env.now()) % 13;
   if (i < 12) line += l.invitations[i];
   line += FSLASH(text::CONVRB(SENTFIRST));
   return line;

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/context.h"
 #include "table/env.h"
 
 namespace vorna {
@@ -13,7 +12,7 @@ namespace vorna {
 // SENTFIRST is the opening sentence in the window code page. The greeting is
 // the clock's whole seconds since midnight mod 12 (11: by time of day), the
 // invitation the clock read again mod 13 (12: none). Changes no state.
-std::string NACDIAL(Context& c, std::string_view SENTFIRST);
+std::string NACDIAL(table::Env& env, std::string_view SENTFIRST);
 
 // Greeting by time of day (CP1251, ending with one space): morning after
 // 05:00:00 up to 11:00:00 inclusive, day up to 18:00:00, evening up to

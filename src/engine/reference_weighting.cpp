@@ -79,7 +79,7 @@ void scan_references(Context& c, const AnalysisState& a, std::string_view PPARW,
     for (scan.seek(PARW); !scan.at_end(); scan.next()) {
       const std::string_view word = scan.word();
       const int wl = static_cast<int>(word.size());
-      if (SRAVSL(c, word, wl, wl, PARW, LMIN, I) <= 0) break;
+      if (SRAVSL(c.ws, c.st, word, wl, wl, PARW, LMIN, I) <= 0) break;
       if (weigh) scan.for_each_listed(add);
       found = true;
       // A list that ends in REF ends the whole search for this stem: neither

@@ -38,7 +38,7 @@ void note_speaker_gender(std::string& PROD, std::string_view PW, std::string_vie
 void ending_step(Context& c, AnalysisState& a, std::string_view W, std::string_view PW,
                  std::string& MAKET, std::string_view PMAKET, std::string& PROD) {
   const auto& w = cue_words();
-  OKON(c, W, MAKET, a.IVESDOB);
+  OKON(c.ws, W, MAKET, a.IVESDOB);
   note_speaker_gender(PROD, PW, MAKET);
   if (a.IVESDOB == 0 && (text::begins_with(MAKET, w.sui) || text::begins_with(MAKET, w.gl)))
     a.IVESDOB = 2;
@@ -127,7 +127,7 @@ void decide_learning(Context& c, std::string_view SENTIN, bool incoming, bool co
     st.IDOB = false;
     return;
   }
-  const std::string PPOLFRAZ = POLFRAZ(c, SENTIN);
+  const std::string PPOLFRAZ = POLFRAZ(c.st, SENTIN);
   if (PPOLFRAZ == w.one_m) {
     st.POLCHEL = w.m;
     st.IDOB = false;
@@ -218,7 +218,7 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
     a.refusal = AnalysisState::Refusal::kStopWord;
     if (conversation) c.ui.info(stop_word_message());
   }
-  if (st.IDOB && sentence_headroom(c) == 0) {
+  if (st.IDOB && sentence_headroom(c.ws) == 0) {
     st.IDOB = false;
     a.refusal = AnalysisState::Refusal::kBaseFull;
     if (conversation) tell_base_full(c);

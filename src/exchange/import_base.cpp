@@ -151,12 +151,12 @@ ExchangeOutcome OBED(Context& c) {
     pair = read_chosen_pair(c, *chosen, where);
   } catch (const exchange::PairError& e) {
     c.ui.info(refusal(e, where));
-    exchange::return_to_conversation(c);
+    exchange::return_to_conversation(c.st, c.ui);
     return ExchangeOutcome::Returned;
   }
   if (!c.st.sent_writable) {
     c.ui.info(exchange::no_place_to_learn(c));
-    exchange::return_to_conversation(c);
+    exchange::return_to_conversation(c.st, c.ui);
     return ExchangeOutcome::Returned;
   }
 
@@ -168,7 +168,7 @@ ExchangeOutcome OBED(Context& c) {
   // the conversation goes on.
   const auto stop_full = [&](long n) {
     c.ui.info(exchange::base_full_stop("SENTNEW", "фразе"_1251, n, "Выучено фраз: "_1251, stored));
-    exchange::return_to_conversation(c);
+    exchange::return_to_conversation(c.st, c.ui);
     return ExchangeOutcome::Returned;
   };
   for (long n = 1; n <= total; ++n) {
@@ -183,7 +183,7 @@ ExchangeOutcome OBED(Context& c) {
     // An empty body is no sentence: there is nothing to show or to learn.
     if (!shown.empty()) {
       const std::string learned = text::typed_phrase(shown);
-      if (sentence_headroom(c) == 0) return stop_full(n);
+      if (sentence_headroom(c.ws) == 0) return stop_full(n);
       c.st.SENTINMAL = learned;
       c.ui.append_transcript(c.st.SYM1310 + shown);
       c.ui.scroll_to_end();

@@ -23,12 +23,12 @@ std::string no_place_to_learn(const Context& c) {
   return "Файл SENT закрыт для записи: новые фразы некуда сохранить. Импорт не выполнен."_1251;
 }
 
-void return_to_conversation(Context& c) {
+void return_to_conversation(ProgramState& st, ui::Port& ui) {
   static const std::string kConversation = "Д"_866;
   static const std::string kPrompt = "Введите свою мысль, пожалуйста."_1251;
-  c.st.IDIAL = kConversation;
-  c.ui.cursor_arrow();
-  c.ui.set_status(kPrompt);
+  st.IDIAL = kConversation;
+  ui.cursor_arrow();
+  ui.set_status(kPrompt);
 }
 
 std::string base_full_stop(const std::string& file, const std::string& place, long at,

@@ -19,7 +19,7 @@ std::string no_place_to_learn(const Context& c);
 
 // The conversation resumes: IDIAL "Д", the arrow cursor and the usual prompt
 // in the status line.
-void return_to_conversation(Context& c);
+void return_to_conversation(ProgramState& st, ui::Port& ui);
 
 
 // The message of an import stopped at the ceiling of the base: the file, the

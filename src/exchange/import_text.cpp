@@ -23,7 +23,7 @@ namespace {
 // are its refusals, each naming the file and the fault.
 void refuse(Context& c, const std::string& message) {
   c.ui.info(message);
-  exchange::return_to_conversation(c);
+  exchange::return_to_conversation(c.st, c.ui);
 }
 
 // Thrown out of the line loop when the base can take no more sentences.

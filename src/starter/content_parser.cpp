@@ -8,14 +8,10 @@
 #include <string_view>
 
 #include "analysis/grammar.h"
-#include "base/context.h"
 #include "base/program_state.h"
 #include "exchange/exchange.h"
-#include "table/posix_env.h"
-#include "table/workspace.h"
 #include "text/codepage.h"
 #include "text/window_text.h"
-#include "ui/quiet_port.h"
 
 namespace vorna {
 namespace {
@@ -64,7 +60,6 @@ unsigned width_of(std::string_view table_file, std::string_view field) {
 // Collects the faults of every file, so one build names them all.
 class Checker {
  public:
-  Checker() : ws_(env_, "."), context_{ws_, state_, port_, env_} {}
 
   void fault(std::string_view file, int line, const std::string& what) {
     faults_.push_back(std::string(file) + ":" + std::to_string(line) + ": " + what);
@@ -153,7 +148,7 @@ class Checker {
                             std::to_string(it->second));
   }
 
-  std::string POLFRAZ_of(std::string_view cp866) { return POLFRAZ(context_, cp866); }
+  std::string POLFRAZ_of(std::string_view cp866) { return POLFRAZ(state_, cp866); }
 
  private:
   // A word or code in stored form, or nothing after reporting the first
@@ -184,11 +179,7 @@ class Checker {
   }
 
   std::vector<std::string> faults_;
-  table::PosixEnv env_;
-  table::Workspace ws_;  // never opens anything: POLFRAZ reads only the program state
   ProgramState state_;
-  ui::QuietPort port_;
-  Context context_;
 };
 
 void read_sentences(Checker& check, const ContentSources& sources, StarterContent& out) {

@@ -97,7 +97,7 @@ ContentWords::~ContentWords() {
 
 int ContentWords::stem_length(std::string_view word) {
   int lmin = 0, lmax = 0;
-  return MIMA(open_->context, word, lmin, lmax) ? lmin : 0;
+  return MIMA(open_->ws, open_->st, word, lmin, lmax) ? lmin : 0;
 }
 
 std::string ContentWords::stem(std::string_view word) {
@@ -107,11 +107,11 @@ std::string ContentWords::stem(std::string_view word) {
 std::string ContentWords::ending_class(std::string_view word) {
   std::string cls;
   long bonus = 0;
-  OKON(open_->context, word, cls, bonus);
+  OKON(open_->ws, word, cls, bonus);
   return cls;
 }
 
-std::string ContentWords::phrase_gender(std::string_view phrase) { return POLFRAZ(open_->context, phrase); }
+std::string ContentWords::phrase_gender(std::string_view phrase) { return POLFRAZ(open_->st, phrase); }
 
 int ContentWords::significant_length(std::string_view word) const { return WORDLEN(open_->st, word); }
 

@@ -8,8 +8,10 @@
 // sentences) by the same loader as a new base, open for the engine; the
 // folder goes with the object.
 //
-// The routines take the whole Context (base, program state, user port, OS
-// seam), so this holds a quiet port and an Env it never uses for them.
+// The word routines take the base and the program state; opening the scratch
+// base (a new base written and opened as for the engine) takes the whole
+// Context, so this also holds a quiet port and the Env the base is written
+// through.
 #pragma once
 
 #include <filesystem>

@@ -137,7 +137,7 @@ void learn_sentences(table::Env& env, const fs::path& folder, ui::Port& ui, cons
     long stored = 0;
     for (const StarterSentence& s : content.sentences) {
       learn_text_line(c, s.text);
-      if (stored_sentence_count(c) != stored + 1)
+      if (stored_sentence_count(c.ws) != stored + 1)
         throw std::runtime_error("data/starter/sentences.txt:" + std::to_string(s.line) +
                                  ": the sentence was not learned: " + text::cp1251_to_utf8(s.text));
       ++stored;

@@ -274,7 +274,7 @@ TEST(FVES, RelationWeights) {
   for (const auto& [relation, weight] : cases) {
     FixtureBase base({.triad = {{"КОШКА", relation, "МЫШЬ"}}});
     base.ws().select("REF");  // read through the alias, whatever is selected
-    EXPECT_EQ(FVES(base.context()), weight) << relation;
+    EXPECT_EQ(FVES(base.context().ws), weight) << relation;
   }
 }
 
@@ -282,7 +282,7 @@ TEST(FVES, BlankPastTheEnd) {
   FixtureBase base({.triad = {{"КОШКА", "А", "МЫШЬ"}}});
   base.ws().select("TRIAD");
   base.ws().go_to(2);
-  EXPECT_EQ(FVES(base.context()), 0);
+  EXPECT_EQ(FVES(base.context().ws), 0);
 }
 
 // A pair of words that completes only when its first word is followed by its
@@ -323,7 +323,7 @@ TEST(FPARW, APairCompletesOnlyInTheRightOrder) {
 TEST(FPARW, LeavesThePairTableInItsSecondOrder) {
   FixtureBase base(kPairs);
   base.ws().select("REF");
-  EXPECT_TRUE(FPARW(base.context(), cp866("СОЛНЦ")));
+  EXPECT_TRUE(FPARW(base.context().ws, base.context().st, cp866("СОЛНЦ")));
   EXPECT_EQ(base.ws().alias(), "PARW");
   EXPECT_EQ(base.ws().order(), 2);
   EXPECT_EQ(base.state().MPAR, (std::vector<int>{0, 0, 1}));

@@ -40,7 +40,7 @@ TEST(POLFRAZ, GenderAndPersonOfAPhrase) {
       {"ДОМ Я,,УСТАЛА", "1Ж"},
   };
   for (const auto& [phrase, mark] : cases) {
-    EXPECT_EQ(POLFRAZ(base.context(), cp866(phrase)), cp866(mark)) << phrase;
+    EXPECT_EQ(POLFRAZ(base.context().st, cp866(phrase)), cp866(mark)) << phrase;
   }
 }
 
@@ -49,7 +49,7 @@ TEST(POLFRAZ, LooksPastAHundredCandidates) {
   std::string phrase;
   for (int i = 0; i < 120; ++i) phrase += "СЛОВО ";
   phrase += "Я УСТАЛА";
-  EXPECT_EQ(POLFRAZ(base.context(), cp866(phrase)), cp866("1Ж"));
+  EXPECT_EQ(POLFRAZ(base.context().st, cp866(phrase)), cp866("1Ж"));
 }
 
 TEST(OKON, TheLongestListedEndingWins) {
@@ -78,7 +78,7 @@ TEST(OKON, TheLongestListedEndingWins) {
     base.ws().select("REF");
     std::string cls = "junk";
     long bonus = -1;
-    OKON(c, cp866(k.word), cls, bonus);
+    OKON(c.ws, cp866(k.word), cls, bonus);
     EXPECT_EQ(cls, cp866(k.cls)) << k.word;
     EXPECT_EQ(bonus, k.bonus) << k.word;
     // A match leaves the ending table selected; no match restores the caller's.
@@ -103,14 +103,14 @@ TEST(FOMON, AHomonymIsAListedWordWithAStemNoLongerThanTheStem) {
       {"ЗАМ", 3, 3, false},    // ЗАМОК has a longer stem
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(FOMON(c, cp866(k.stem), k.lmin, k.lmax), k.homonym) << k.stem;
+    EXPECT_EQ(FOMON(c.ws, c.st, cp866(k.stem), k.lmin, k.lmax), k.homonym) << k.stem;
     EXPECT_EQ(base.ws().alias(), "PARW");
   }
 }
 
 TEST(FOMON, AListedWordWithoutAStemMatchesOnItsStem) {
   FixtureBase base({.omon = {"ЛУК"}});
-  EXPECT_TRUE(FOMON(base.context(), cp866("ЛУК"), 3, 3));
+  EXPECT_TRUE(FOMON(base.context().ws, base.context().st, cp866("ЛУК"), 3, 3));
 }
 
 }  // namespace

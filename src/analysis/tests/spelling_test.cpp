@@ -125,11 +125,11 @@ TEST(ORFO, SearchesEverySourceAndRestoresTheSelection) {
   Context& c = base.context();
   base.ws().select("OKON");
   for (const char* stem : {"ДРУГ", "КОШК", "МЫШ", "ЗДРАВС", "СОЛН", "ЛУН"}) {
-    EXPECT_TRUE(ORFO(c, cp866(stem))) << stem;
+    EXPECT_TRUE(ORFO(c.ws, cp866(stem))) << stem;
     EXPECT_EQ(base.ws().alias(), "OKON");
   }
-  EXPECT_FALSE(ORFO(c, cp866("НОЧ")));  // the words a pair implies are not searched
-  EXPECT_FALSE(ORFO(c, cp866("ДРУГА")));
+  EXPECT_FALSE(ORFO(c.ws, cp866("НОЧ")));  // the words a pair implies are not searched
+  EXPECT_FALSE(ORFO(c.ws, cp866("ДРУГА")));
   EXPECT_EQ(base.ws().alias(), "OKON");
 }
 

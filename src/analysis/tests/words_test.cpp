@@ -92,7 +92,7 @@ struct StemCase {
 void expect_stems(Context& c, std::initializer_list<StemCase> cases) {
   for (const StemCase& s : cases) {
     int lmin = -1, lmax = -1;
-    const bool has_stem = MIMA(c, cp866(s.word), lmin, lmax);
+    const bool has_stem = MIMA(c.ws, c.st, cp866(s.word), lmin, lmax);
     EXPECT_EQ(has_stem, s.lmin != 0) << s.word;
     EXPECT_EQ(lmin, s.lmin) << s.word;
     EXPECT_EQ(lmax, s.lmax) << s.word;
@@ -136,8 +136,8 @@ TEST(FWORDL, RestoresTheCallersSelection) {
   FixtureBase base({.wordl = {{"ПРИ", 3}}});
   base.ws().select("OMON");
   const int area = base.ws().current_area();
-  EXPECT_EQ(FWORDL(base.context(), cp866("ПРИХОД")), 3);
-  EXPECT_EQ(FWORDL(base.context(), cp866("УХОД")), 0);
+  EXPECT_EQ(FWORDL(base.context().ws, cp866("ПРИХОД")), 3);
+  EXPECT_EQ(FWORDL(base.context().ws, cp866("УХОД")), 0);
   EXPECT_EQ(base.ws().current_area(), area);
 }
 
@@ -168,7 +168,7 @@ TEST(SRAVSL, ComparesWordsByTheirStems) {
       {"КНИГА", -1, 7, "КНИГУ", 0, 0, 3},  // a bound below 1 is worked out
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SRAVSL(base.context(), cp866(c.word1), c.min1, c.max1, cp866(c.word2), c.min2, c.max2),
+    EXPECT_EQ(SRAVSL(base.context().ws, base.context().st, cp866(c.word1), c.min1, c.max1, cp866(c.word2), c.min2, c.max2),
               c.expected)
         << c.word1 << " / " << c.word2;
   }
@@ -178,14 +178,14 @@ TEST(SRAVSL, AddsTheMatchBonusOnlyToMatches) {
   FixtureBase base;
   base.state().IVESKOR = 10;
   Context& c = base.context();
-  EXPECT_EQ(SRAVSL(c, cp866("КНИГА"), 0, 0, cp866("КНИГУ"), 0, 0), 13);
-  EXPECT_EQ(SRAVSL(c, cp866("ИЗ"), 0, 0, cp866("ИЗБА"), 3, 4), 11);
-  EXPECT_EQ(SRAVSL(c, cp866("ЛИСА"), 0, 0, cp866("ЛИСТ"), 0, 0), 0);
+  EXPECT_EQ(SRAVSL(c.ws, c.st, cp866("КНИГА"), 0, 0, cp866("КНИГУ"), 0, 0), 13);
+  EXPECT_EQ(SRAVSL(c.ws, c.st, cp866("ИЗ"), 0, 0, cp866("ИЗБА"), 3, 4), 11);
+  EXPECT_EQ(SRAVSL(c.ws, c.st, cp866("ЛИСА"), 0, 0, cp866("ЛИСТ"), 0, 0), 0);
 }
 
 TEST(SRAVSL, UsesStemsFromTheWordList) {
   FixtureBase base({.wordl = {{"ДОМ", 3}}});
-  EXPECT_EQ(SRAVSL(base.context(), cp866("ДОМА"), 0, 0, cp866("ДОМОВОЙ"), 0, 0), 3);
+  EXPECT_EQ(SRAVSL(base.context().ws, base.context().st, cp866("ДОМА"), 0, 0, cp866("ДОМОВОЙ"), 0, 0), 3);
 }
 
 }  // namespace

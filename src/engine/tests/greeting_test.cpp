@@ -27,11 +27,11 @@ TEST(GreetingTest, DrawsAtFixedSeconds) {
   };
   for (const auto& k : cases) {
     b.clock().set_seconds_since_midnight(k.s);
-    EXPECT_EQ(utf8(NACDIAL(b.c(), first)), k.line) << "s = " << k.s;
+    EXPECT_EQ(utf8(NACDIAL(b.c().env, first)), k.line) << "s = " << k.s;
   }
   // Without "/" the whole sentence is shown, upper-cased.
   b.clock().set_seconds_since_midnight(0);
-  EXPECT_EQ(utf8(NACDIAL(b.c(), win("Как дела?"))), "VORNA: ПРИВЕТ! ПОБОЛТАЕМ? КАК ДЕЛА?");
+  EXPECT_EQ(utf8(NACDIAL(b.c().env, win("Как дела?"))), "VORNA: ПРИВЕТ! ПОБОЛТАЕМ? КАК ДЕЛА?");
 }
 
 TEST(GreetingTest, TimeOfDayEdges) {

@@ -114,7 +114,7 @@ TEST(ImportText, StopsAtTheCeilingOfSentenceNumbersAndSaysHowFarItGot) {
   EXPECT_EQ(base.sentence_count(), kSentenceCeiling);
   EXPECT_EQ(base.body_utf8(kSentenceCeiling), "ВТОРАЯ СТРОКА ЭТОГО ФАЙЛА");
   EXPECT_EQ(base.setting("KOLSENT1"), 7);
-  EXPECT_EQ(sentence_headroom(base.c()), 0);
+  EXPECT_EQ(sentence_headroom(base.c().ws), 0);
 }
 
 TEST(ImportText, LinesWithStoppedWordsAreCountedAndNotLearned) {
