@@ -6,14 +6,13 @@
 
 #include "analysis/grammar.h"
 #include "analysis/words.h"
-#include "base/context.h"
+#include "base/new_base.h"
 #include "base/program_state.h"
-#include "starter/open_base.h"
+#include "base/schema.h"
 #include "starter/starter_base.h"
 #include "table/env_wrapper.h"
 #include "table/posix_env.h"
 #include "table/workspace.h"
-#include "ui/quiet_port.h"
 
 namespace vorna {
 
@@ -47,13 +46,22 @@ class ScratchEnv final : public table::EnvWrapper {
 }  // namespace
 
 struct ContentWords::Open {
-  explicit Open(const fs::path& folder) : env(posix), ws(env, folder), context{ws, st, port, env} {}
+  explicit Open(const fs::path& folder) : env(posix), ws(env, folder) {}
+
+  // A table of the base with every index the base keeps on it, seeking as
+  // the engine seeks (soft seek).
+  void open_with_indexes(const std::string& alias) {
+    ws.set_soft_seek(true);
+    ws.select_free();
+    ws.open_table(alias + ".DIA");
+    for (const IndexLayout& ix : base_indexes())
+      if (ix.table == alias) ws.open_index(ix.file);
+  }
+
   table::PosixEnv posix;
   ScratchEnv env;
   table::Workspace ws;
   ProgramState st;
-  ui::QuietPort port;
-  Context context;
 };
 
 namespace {
@@ -73,14 +81,15 @@ fs::path make_scratch_folder() {
 
 ContentWords::ContentWords(const StarterContent& content) : folder_(make_scratch_folder()) {
   try {
-    // The word routines read the word tables only: the sentences would take
-    // time to learn and the settings could only get in the way of opening.
+    // The word routines read the word tables only; the settings are left at
+    // their defaults, so a faulty const.tsv cannot get in the way.
     StarterContent tables = content;
-    tables.sentences.clear();
     tables.settings.clear();
     open_ = std::make_unique<Open>(folder_);
-    write_starter_base(open_->env, folder_, open_->port, tables);
-    open_base_for_engine(open_->context);
+    create_empty_base(open_->env, folder_);
+    write_content_tables(open_->env, folder_, tables);
+    open_->open_with_indexes("WORDL");  // MIMA
+    open_->open_with_indexes("OKON");
   } catch (...) {
     open_.reset();
     std::error_code ec;

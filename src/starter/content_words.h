@@ -4,14 +4,10 @@
 // checker says of a word is therefore what the program will do with it;
 // nothing here re-implements a rule of the analysis.
 //
-// Owns a scratch folder holding a base made from the content's tables (no
-// sentences) by the same loader as a new base, open for the engine; the
-// folder goes with the object.
-//
-// The word routines take the base and the program state; opening the scratch
-// base (a new base written and opened as for the engine) takes the whole
-// Context, so this also holds a quiet port and the Env the base is written
-// through.
+// Owns a scratch folder holding an empty base into which the content's tables
+// are written by the same loader as a new base's (write_content_tables), with
+// WORDL and OKON open on their indexes; the folder goes with the object.
+// Nothing of it is synced to the disk: it is thrown away.
 #pragma once
 
 #include <filesystem>

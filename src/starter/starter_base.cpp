@@ -61,51 +61,6 @@ void append_rows(table::Workspace& ws, const char* file, const Rows& rows, Fill 
   ws.unlock();
 }
 
-// The tables that come with the base, then their indexes and the settings.
-// Filling with no index open and building each index once afterwards is
-// much quicker than keeping the indexes up to date record by record.
-void write_tables(table::Env& env, const fs::path& folder, const StarterContent& content) {
-  table::Workspace ws(env, folder);
-  register_base_key_functions(ws);
-  ws.set_exclusive(true);
-
-  append_rows(ws, "WORDL.DIA", content.words, [&](const StarterWord& r) {
-    ws.put("WORD", r.WORD);
-    ws.put("LEN", table::Number{r.LEN});
-    ws.put("VES", table::Number{r.VES});
-  });
-  append_rows(ws, "TRIAD.DIA", content.triads, [&](const StarterTriad& r) {
-    ws.put("WORDA", r.WORDA);
-    ws.put("WORDB", scramble::KODERTR(r.WORDB, ws.field_width("WORDB")));
-    ws.put("WORDS", r.WORDS);
-  });
-  append_rows(ws, "PRIST.DIA", content.prefixes, [&](const StarterItem& r) { ws.put("PRIST", r.text); });
-  append_rows(ws, "OMON.DIA", content.homonyms, [&](const StarterItem& r) { ws.put("WORD", r.text); });
-  append_rows(ws, "OKON.DIA", content.endings, [&](const StarterEnding& r) {
-    ws.put("OK", r.OK);
-    ws.put("TYP", r.TYP);
-    ws.put("PAD", r.PAD);
-    ws.put("ROD", r.ROD);
-    ws.put("CHI", r.CHI);
-    ws.put("IVESOK", table::Number{r.IVESOK});
-  });
-  append_rows(ws, "PARW.DIA", content.pairs, [&](const StarterPair& r) {
-    ws.put("WORD1", r.WORD1);
-    ws.put("WORD2", r.WORD2);
-    ws.put("WORDA", r.WORDA);
-    ws.put("WORDB", r.WORDB);
-  });
-  append_rows(ws, "SAMOOB.DIA", content.samoob, [&](const StarterItem& r) { ws.put("WORD", r.text); });
-  append_rows(ws, "KONDIAL.DIA", content.farewells, [&](const StarterItem& r) { ws.put("SENT", r.text); });
-
-  for (const IndexLayout& ix : base_indexes()) {
-    if (ws.area_of(ix.table) == 0) open_alone(ws, (ix.table + ".DIA").c_str());
-    ws.select(ix.table);
-    ws.create_index(ix.file, ix.expression);
-  }
-  write_const_settings(ws, content.settings);
-}
-
 // Reports progress in whole percents only: a front end may redraw on every call.
 class Progress {
  public:
@@ -163,6 +118,50 @@ void move_into_place(table::Env& env, const fs::path& from, const fs::path& to, 
 
 }  // namespace
 
+// Filling with no index open and building each index once afterwards is
+// much quicker than keeping the indexes up to date record by record.
+void write_content_tables(table::Env& env, const fs::path& folder, const StarterContent& content) {
+  table::Workspace ws(env, folder);
+  register_base_key_functions(ws);
+  ws.set_exclusive(true);
+
+  append_rows(ws, "WORDL.DIA", content.words, [&](const StarterWord& r) {
+    ws.put("WORD", r.WORD);
+    ws.put("LEN", table::Number{r.LEN});
+    ws.put("VES", table::Number{r.VES});
+  });
+  append_rows(ws, "TRIAD.DIA", content.triads, [&](const StarterTriad& r) {
+    ws.put("WORDA", r.WORDA);
+    ws.put("WORDB", scramble::KODERTR(r.WORDB, ws.field_width("WORDB")));
+    ws.put("WORDS", r.WORDS);
+  });
+  append_rows(ws, "PRIST.DIA", content.prefixes, [&](const StarterItem& r) { ws.put("PRIST", r.text); });
+  append_rows(ws, "OMON.DIA", content.homonyms, [&](const StarterItem& r) { ws.put("WORD", r.text); });
+  append_rows(ws, "OKON.DIA", content.endings, [&](const StarterEnding& r) {
+    ws.put("OK", r.OK);
+    ws.put("TYP", r.TYP);
+    ws.put("PAD", r.PAD);
+    ws.put("ROD", r.ROD);
+    ws.put("CHI", r.CHI);
+    ws.put("IVESOK", table::Number{r.IVESOK});
+  });
+  append_rows(ws, "PARW.DIA", content.pairs, [&](const StarterPair& r) {
+    ws.put("WORD1", r.WORD1);
+    ws.put("WORD2", r.WORD2);
+    ws.put("WORDA", r.WORDA);
+    ws.put("WORDB", r.WORDB);
+  });
+  append_rows(ws, "SAMOOB.DIA", content.samoob, [&](const StarterItem& r) { ws.put("WORD", r.text); });
+  append_rows(ws, "KONDIAL.DIA", content.farewells, [&](const StarterItem& r) { ws.put("SENT", r.text); });
+
+  for (const IndexLayout& ix : base_indexes()) {
+    if (ws.area_of(ix.table) == 0) open_alone(ws, (ix.table + ".DIA").c_str());
+    ws.select(ix.table);
+    ws.create_index(ix.file, ix.expression);
+  }
+  write_const_settings(ws, content.settings);
+}
+
 void write_starter_base(table::Env& env, const fs::path& folder, ui::Port& ui) {
   write_starter_base(env, folder, ui, built_in_starter_content());
 }
@@ -174,7 +173,7 @@ void write_starter_base(table::Env& env, const fs::path& folder, ui::Port& ui, c
     std::optional<StagingFolder> staging;
     staging.emplace(env, folder, static_cast<long>(::getpid()));
     create_empty_base(env, staging->path());
-    write_tables(env, staging->path(), content);
+    write_content_tables(env, staging->path(), content);
     learn_sentences(env, staging->path(), ui, content);
     refuse_a_folder_with_a_base(env, folder);  // another copy may have written one meanwhile
     move_into_place(env, staging->path(), folder, moved);

@@ -34,9 +34,8 @@ void write_starter_base(table::Env& env, const std::filesystem::path& folder, ui
 // After a success the hidden folders that killed runs left (staging_folders.h)
 // are removed too.
 //
-// In order: the word tables, the triads (WORDB scrambled by KODERTR), the
-// word pairs, SAMOOB, KONDIAL and the CONST settings (content over the
-// defaults) are written and indexed; then every sentence is learned through
+// In order: the content's tables are written and indexed
+// (write_content_tables); then every sentence is learned through
 // the text-import path (learn_text_line), as an import of FRAZ.TXT would;
 // then KOLSENT1 = the number of stored sentences (the starter sentences are
 // not new for the export) and IZANJAT blank (not in use).
@@ -45,5 +44,13 @@ void write_starter_base(table::Env& env, const std::filesystem::path& folder, ui
 // stored (content that the build checks should already have refused).
 void write_starter_base(table::Env& env, const std::filesystem::path& folder, ui::Port& ui,
                         const StarterContent& content);
+
+// The tables that come with a content, written and indexed into `folder`,
+// which must hold an empty base (create_empty_base): the word tables, the
+// triads (WORDB scrambled by KODERTR), the word pairs, SAMOOB, KONDIAL and the
+// CONST settings (content over the defaults). No sentence is learned.
+// write_starter_base does this first; the content checker does only this.
+// Throws TableError.
+void write_content_tables(table::Env& env, const std::filesystem::path& folder, const StarterContent& content);
 
 }  // namespace vorna
