@@ -20,6 +20,9 @@ void ReferenceCache::reset() {
   blocks_.clear();
   resolved_slots_ = -1;
   slots_.clear();
+  refc_fields_ = {};
+  ref_resolved_ = false;
+  ref_fields_ = {};
   stops_.clear();
 }
 
@@ -54,13 +57,18 @@ void ReferenceCache::resolve(table::Workspace& ws, int slots) {
   const table::KeepSelection keep(ws);
   ws.select("REFC");
   std::vector<FieldSpan> spans;
+  ListFields fields;
   for (int k = 1; k <= slots; ++k) {
     char name[16];
     std::snprintf(name, sizeof name, "NSENT%02d", k);
     spans.push_back(span_of(ws, name));
+    fields.slots.push_back(ws.field_number(name));
   }
   link_ = span_of(ws, "NREC");
+  fields.link = ws.field_number("NREC");
+  fields.word = ws.has_char_field("WORD") ? ws.field_number("WORD") : -1;
   slots_ = std::move(spans);
+  refc_fields_ = std::move(fields);
   resolved_slots_ = slots;
 }
 
@@ -72,6 +80,24 @@ const std::vector<FieldSpan>& ReferenceCache::refc_slots(table::Workspace& ws, i
 const FieldSpan& ReferenceCache::refc_link(table::Workspace& ws) {
   if (resolved_slots_ < 0) resolve(ws, 0);
   return link_;
+}
+
+const ListFields& ReferenceCache::refc_fields(table::Workspace& ws, int slots) {
+  if (slots != resolved_slots_) resolve(ws, slots);
+  return refc_fields_;
+}
+
+const ListFields& ReferenceCache::ref_fields(table::Workspace& ws) {
+  if (ref_resolved_) return ref_fields_;
+  const table::KeepSelection keep(ws);
+  ws.select("REF");
+  ListFields f;
+  f.word = ws.field_number("WORD");
+  f.slots = {ws.field_number("NSENT01"), ws.field_number("NSENT02")};
+  f.link = ws.field_number("NREC");
+  ref_fields_ = std::move(f);
+  ref_resolved_ = true;
+  return ref_fields_;
 }
 
 void ReferenceCache::written(long record) {

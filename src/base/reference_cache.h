@@ -16,6 +16,9 @@
 // starting point is kept: the walk from it reads every record afresh, so
 // what another copy added meanwhile is found.
 //
+// The fields of both tables by number, resolved once a run: the walks read
+// them on every record.
+//
 // Owns copies of bytes and record numbers, nothing of the tables.
 #pragma once
 
@@ -38,6 +41,13 @@ struct FieldSpan {
   }
 };
 
+// The fields of a REF or REFC record by number (Workspace::field_view).
+struct ListFields {
+  int word = -1;           // WORD; -1 in a REFC without one
+  std::vector<int> slots;  // NSENT01 at [0], NSENT02 at [1], ...
+  int link = -1;           // NREC
+};
+
 class ReferenceCache {
  public:
   static constexpr std::uint32_t kBlockRecords = 128;
@@ -55,6 +65,11 @@ class ReferenceCache {
   // TableError when REFC lacks one. The current area is restored.
   const std::vector<FieldSpan>& refc_slots(table::Workspace& ws, int slots);
   const FieldSpan& refc_link(table::Workspace& ws);
+  // REF's WORD, NSENT01, NSENT02 and NREC; REFC's NSENT01..NSENT<slots>,
+  // NREC and WORD when it has one. TableError when one is missing. The
+  // current area is restored.
+  const ListFields& ref_fields(table::Workspace& ws);
+  const ListFields& refc_fields(table::Workspace& ws, int slots);
   // This copy wrote or appended REFC record `record`.
   void written(long record);
 
@@ -81,6 +96,9 @@ class ReferenceCache {
   int resolved_slots_ = -1;
   std::vector<FieldSpan> slots_;
   FieldSpan link_;
+  ListFields refc_fields_;
+  bool ref_resolved_ = false;
+  ListFields ref_fields_;
   std::unordered_map<long, Stop> stops_;  // by REF record
 };
 

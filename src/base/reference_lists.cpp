@@ -66,9 +66,9 @@ void ChainGuard::fail(const std::string& what) const {
 // Only reads happen during the scan (REFC and the use counts are read without
 // locks), so REF's index may be held for the whole of it.
 ReferenceScan::ReferenceScan(Context& c, int chain_slots)
-    : ws_(selected(c.ws, "REF")), refs_(c.st.references), word_(ws_.field_number("WORD")),
-      slot1_(ws_.field_number(slot_name(1))), slot2_(ws_.field_number(slot_name(2))),
-      link_(ws_.field_number("NREC")),
+    : ws_(selected(c.ws, "REF")), refs_(c.st.references), word_(refs_.ref_fields(ws_).word),
+      slot1_(refs_.ref_fields(ws_).slots[0]), slot2_(refs_.ref_fields(ws_).slots[1]),
+      link_(refs_.ref_fields(ws_).link),
       chain_slots_(chain_slots == kNoChains ? nullptr : &refs_.refc_slots(ws_, chain_slots)),
       chain_link_(chain_slots == kNoChains ? nullptr : &refs_.refc_link(ws_)), hold_(ws_, "REF"),
       guard_(ws_, {}) {}
@@ -103,15 +103,16 @@ namespace {
 
 // Takes the first empty slot among NSENT<first>..NSENT<last> of the current
 // record under its lock. The slot is read again once the lock is held, since
-// another copy may have filled it meanwhile.
-bool take_empty_slot(Context& c, int first, int last, long NOMSENT) {
+// another copy may have filled it meanwhile. `fields` are the current table's.
+bool take_empty_slot(Context& c, const ListFields& fields, int first, int last, long NOMSENT) {
   auto& ws = c.ws;
   const long record = ws.recno();
   for (int k = first; k <= last; ++k) {
-    if (!is_empty_slot(ws.str(slot_name(k)))) continue;
+    const int slot = fields.slots[static_cast<std::size_t>(k - 1)];
+    if (!is_empty_slot(ws.field_view(slot))) continue;
     if (!RLOCK_WAIT(c)) continue;
     ws.go_to(record);
-    if (is_empty_slot(ws.str(slot_name(k)))) {
+    if (is_empty_slot(ws.field_view(slot))) {
       ws.put(slot_name(k), STRNSENT(NOMSENT));
       ws.unlock();
       return true;
@@ -127,13 +128,16 @@ bool take_empty_slot(Context& c, int first, int last, long NOMSENT) {
 // then stays outside the chain.
 bool link_chain(Context& c, long record, long target, std::string_view stem) {
   auto& ws = c.ws;
+  auto& refs = c.st.references;
   ChainGuard guard(ws, stem);
   bool in_refc = ws.alias() == "REFC";
+  const int ref_link = refs.ref_fields(ws).link;
+  const int refc_link = refs.refc_fields(ws, c.st.KOLF).link;
   while (true) {
     ws.go_to(record);
     if (!RLOCK_WAIT(c)) return false;
     ws.go_to(record);
-    const std::string link = ws.str("NREC");
+    const std::string link(ws.field_view(in_refc ? refc_link : ref_link));
     if (is_empty_slot(link)) {
       ws.put("NREC", STRNSENT(target));
       ws.unlock();
@@ -165,20 +169,22 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
   if (!packable(NOMSENT)) return false;
   auto& ws = c.ws;
   const int KOLF = c.st.KOLF;
+  auto& refs = c.st.references;
   ws.select("REF");
-  bool listed = !ws.eof() && text::trim_right_spaces(ws.str("WORD")) == PTRIMW;
+  const ListFields& ref = refs.ref_fields(ws);
+  bool listed = !ws.eof() && text::trim_right_spaces(ws.field_view(ref.word)) == PTRIMW;
   if (!listed) {
     const bool soft = ws.soft_seek();
     ws.set_soft_seek(false);
     ws.seek(PTRIMW);
     ws.set_soft_seek(soft);
-    listed = ws.found() && text::trim_right_spaces(ws.str("WORD")) == PTRIMW;
+    listed = ws.found() && text::trim_right_spaces(ws.field_view(ref.word)) == PTRIMW;
   }
   if (!listed) return APPENDREF(c, PTRIMW, NOMSENT) != 0;
 
   const long ref_record = ws.recno();
-  const std::string first_link = ws.str("NREC");
-  if (take_empty_slot(c, 1, 2, NOMSENT)) return true;
+  const std::string first_link(ws.field_view(ref.link));
+  if (take_empty_slot(c, ref, 1, 2, NOMSENT)) return true;
   if (is_empty_slot(first_link)) {
     ws.select("REFC");
     const long added = APPENDREF(c, PTRIMW, NOMSENT);
@@ -192,9 +198,10 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
   // The pass starts where the last one for this list stopped: the records
   // before it were full then and are still.
   ws.select("REFC");
-  auto& refs = c.st.references;
-  const int last_slot = ws.field_number(slot_name(KOLF));
-  const int link_field = ws.field_number("NREC");
+  const ListFields& refc = refs.refc_fields(ws, KOLF);
+  // (A REFC without slots has no NSENT00: the lookup fails as it always has.)
+  const int last_slot = KOLF >= 1 ? refc.slots[static_cast<std::size_t>(KOLF - 1)] : ws.field_number(slot_name(KOLF));
+  const int link_field = refc.link;
   ChainGuard guard(ws, PTRIMW);
   const long head = NUMNSENT(first_link);
   long record = refs.walk_start(ref_record, head);
@@ -209,11 +216,11 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
   }
   refs.walk_stopped(ref_record, head, record);
   while (true) {
-    if (take_empty_slot(c, 1, KOLF, NOMSENT)) {
+    if (take_empty_slot(c, refc, 1, KOLF, NOMSENT)) {
       refs.written(record);
       return true;
     }
-    const std::string link = ws.str("NREC");
+    const std::string link(ws.field_view(link_field));
     if (is_empty_slot(link)) break;
     record = NUMNSENT(link);
     guard.step(record);

@@ -162,9 +162,10 @@ SentencesSinceMark sentences_since_export_mark(Context& c) {
     std::uint64_t previous = s.start;
     s.ends.reserve(static_cast<std::size_t>(count - exported));
     s.scrambled.reserve(s.ends.capacity());
+    const int npoz = ws.field_number("NPOZ");
     for (long n = s.first; n <= count; ++n) {
       ws.go_to(n);
-      const table::Number end = ws.num("NPOZ");
+      const table::Number end = table::stored_number(ws.field_view(npoz));
       if (end < 0 || static_cast<std::uint64_t>(end) < previous) {
         ws.go_to(record);
         throw SentenceFileFault{"в файле NSENT.DIA конец фразы "_1251 + std::to_string(n) + " ("_1251 +

@@ -93,9 +93,11 @@ std::vector<Finding> check_counts_and_store(table::Workspace& ws, long long sent
     Kind backwards, beyond;
     long long previous = 0;
     const std::uint32_t count = ws.reccount();
+    // Every sentence at every start: NPOZ by number, looked up once.
+    const int npoz = count > 0 ? ws.field_number("NPOZ") : -1;
     for (std::uint32_t r = 1; r <= count; ++r) {
       ws.go_to(r);
-      const long long end = ws.num("NPOZ");
+      const long long end = table::stored_number(ws.field_view(npoz));
       if (end < previous)
         backwards.add(out, "NSENT.DIA",
                       "фраза "_1251 + n(r) + ": конец NPOZ "_1251 + n(end) + " меньше, чем у предыдущей ("_1251 +

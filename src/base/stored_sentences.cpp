@@ -32,13 +32,14 @@ StoredCounts for_each_stored_sentence(table::Env& env, const std::filesystem::pa
   counts.stored = static_cast<long>(ws.reccount());
   first = std::max(first, 1L);
   long long start = 0;
+  const int npoz = first <= counts.stored ? ws.field_number("NPOZ") : -1;
   if (first > 1 && first <= counts.stored) {
     ws.go_to(static_cast<std::uint32_t>(first - 1));
-    start = ws.num("NPOZ");
+    start = table::stored_number(ws.field_view(npoz));
   }
   for (long n = first; n <= counts.stored; ++n) {
     ws.go_to(static_cast<std::uint32_t>(n));
-    const long long end = ws.num("NPOZ");
+    const long long end = table::stored_number(ws.field_view(npoz));
     if (end < start)
       throw StoreReadError(where(folder, "NSENT.DIA") + ": конец фразы " + std::to_string(n) + " (" +
                            std::to_string(end) + ") стоит раньше конца предыдущей (" + std::to_string(start) +

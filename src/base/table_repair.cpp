@@ -110,9 +110,10 @@ TableRepair::Sentences TableRepair::mend_sentences() {
   ws_.select("NSENT");
   long long previous = 0, previous_stored = 0;
   const std::uint32_t count = ws_.reccount();
+  const int npoz = count > 0 ? ws_.field_number("NPOZ") : -1;
   for (std::uint32_t r = 1; r <= count; ++r) {
     ws_.go_to(r);
-    const long long end = ws_.num("NPOZ");
+    const long long end = table::stored_number(ws_.field_view(npoz));
     const bool bad_end = end < previous || end > size;
     // A body whose start moved (the end before it was mended) is not known either.
     const bool moved_start = previous_stored != previous;
