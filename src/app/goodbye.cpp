@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/turn_cycle.h"
-#include "base/knowledge_base.h"
+#include "base/farewells.h"
 #include "base/sentence_store.h"
 #include "base/settings_record.h"
 #include "text/codepage.h"
@@ -52,22 +52,6 @@ template <std::size_t N>
 std::string draw(table::Env& env, const std::array<std::string_view, N>& lines) {
   const long seconds = static_cast<long>(env.now().seconds_since_midnight());
   return text::utf8_to_cp1251(lines[static_cast<std::size_t>(seconds) % N]);
-}
-
-// A farewell phrase from KONDIAL.DIA, window text; empty when the table is
-// missing, refused by another copy or holds no record.
-std::string farewell_phrase(Context& c) {
-  if (!c.ws.exists("KONDIAL.DIA")) return {};
-  // A free area, so that no table of the base is closed before the goodbye
-  // has read what it needs (the sentence count).
-  c.ws.select_free();
-  if (!USENET(c, "KONDIAL.DIA")) return {};
-  const long count = c.ws.reccount();
-  if (count == 0) return {};
-  const long seconds = static_cast<long>(c.env.now().seconds_since_midnight());
-  c.ws.go_to(seconds % count + 1);
-  const std::string field = c.ws.str("SENT");
-  return text::cp866_to_cp1251(text::trim_right_spaces(text::trim_left(field)));
 }
 
 std::string today(table::Env& env) {
