@@ -100,6 +100,13 @@ long FVES(table::Workspace& ws) {
   return 0;
 }
 
+PairWords pair_words(table::Workspace& ws, long record) {
+  ws.select("PARW");
+  ws.go_to(record);
+  return {std::string(text::trim_right_spaces(ws.str("WORDA"))),
+          std::string(text::trim_right_spaces(ws.str("WORDB")))};
+}
+
 bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem) {
   auto mark = [&ws, &st]() -> int& {
     const auto record = static_cast<std::size_t>(ws.recno());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "analysis/analysis_state.h"
@@ -27,6 +28,13 @@ const std::string& array_full_message();  // CP1251
 bool FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word);
 // Updates the pair marks st.MPAR for a stem. Leaves PARW selected, order 2.
 bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem);
+// The two words of word pair `record` of PARW (blanks trimmed). Leaves PARW
+// selected.
+struct PairWords {
+  std::string WORDA;
+  std::string WORDB;
+};
+PairWords pair_words(table::Workspace& ws, long record);
 // Weight correction of the relation letter of the current TRIAD record.
 long FVES(table::Workspace& ws);
 

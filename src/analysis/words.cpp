@@ -49,6 +49,15 @@ int WORDLEN(const ProgramState& st, std::string_view word) {
   return r;
 }
 
+std::size_t listed_prefix_length(table::Workspace& ws, std::string_view word) {
+  ws.select("PRIST");
+  for (std::size_t n = word.size(); n >= 2; --n) {
+    ws.seek(word.substr(0, n));
+    if (ws.found()) return text::trim_right_spaces(ws.str("PRIST")).size();
+  }
+  return 0;
+}
+
 int FWORDL(table::Workspace& ws, std::string_view word) {
   table::KeepSelection keep(ws);
   const std::string_view key = word.substr(0, 3);

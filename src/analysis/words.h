@@ -19,6 +19,10 @@ bool MIMA(table::Workspace& ws, const ProgramState& st, std::string_view word, i
 // Stem length that WORDL gives for a trimmed word of 3+ letters, or 0.
 // Restores the caller's selected table.
 int FWORDL(table::Workspace& ws, std::string_view word);
+// Length of the listed prefix (PRIST) that the word begins with, sought by ever
+// shorter beginnings of the word down to two letters: the first hit decides.
+// 0 when none is listed. Leaves PRIST selected.
+std::size_t listed_prefix_length(table::Workspace& ws, std::string_view word);
 // 0 no match; 1 match with a stem not fixed; 3 both fixed; plus IVESKOR.
 // A bound of 0 or less means: work the bounds out with MIMA.
 int SRAVSL(table::Workspace& ws, const ProgramState& st, std::string_view word1, int min1, int max1,

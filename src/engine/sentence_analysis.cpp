@@ -49,16 +49,11 @@ void ending_step(Context& c, AnalysisState& a, std::string_view W, std::string_v
 // ever shorter beginnings of the word; the first hit decides.
 void prefix_step(Context& c, AnalysisState& a, std::string_view W) {
   a.IVESDOB = std::max(0L, a.IVESDOB - c.st.settings.IVESPRI);
-  auto& ws = c.ws;
-  ws.select("PRIST");
-  for (std::size_t n = W.size(); n >= 2; --n) {
-    ws.seek(W.substr(0, n));
-    if (!ws.found()) continue;
-    const std::size_t LPRIST = text::trim_right_spaces(ws.str("PRIST")).size();
-    if (LPRIST == 2 && a.IVESDOB > 0) a.IVESDOB -= 1;
-    if (W.size() > LPRIST + 3) FTRIAD(c, a, W.substr(LPRIST), false);
-    return;
-  }
+  // A found key begins with at least two letters of the word, so 0 means none.
+  const std::size_t LPRIST = listed_prefix_length(c.ws, W);
+  if (LPRIST == 0) return;
+  if (LPRIST == 2 && a.IVESDOB > 0) a.IVESDOB -= 1;
+  if (W.size() > LPRIST + 3) FTRIAD(c, a, W.substr(LPRIST), false);
 }
 
 void add_fixed_words(Context& c, AnalysisState& a, const std::vector<std::string>& words) {
@@ -69,20 +64,13 @@ void add_fixed_words(Context& c, AnalysisState& a, const std::vector<std::string
 void add_pair_words(Context& c, AnalysisState& a) {
   const auto& st = c.st;
   const long KPAR = std::min<long>(st.KPAR, static_cast<long>(st.MPAR.size()) - 1);
-  bool selected = false;
   for (long I = 1; I <= KPAR; ++I) {
     if (st.MPAR[I] < 2) continue;
-    if (!selected) {
-      c.ws.select("PARW");
-      selected = true;
-    }
-    c.ws.go_to(I);
-    const std::string WORDA(text::trim_right_spaces(c.ws.str("WORDA")));
-    const std::string WORDB(text::trim_right_spaces(c.ws.str("WORDB")));
+    const PairWords pair = pair_words(c.ws, I);
     a.IVES = st.settings.IVESPAR;
-    SBORMAS(c, a, WORDA, false);
+    SBORMAS(c, a, pair.WORDA, false);
     a.IVES = st.settings.IVESPAR - 1;
-    SBORMAS(c, a, WORDB, false);
+    SBORMAS(c, a, pair.WORDB, false);
   }
 }
 
