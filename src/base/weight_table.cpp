@@ -16,11 +16,13 @@
 //     greatest weight before the winner, provided that weight is 0 or more;
 //     otherwise nothing was updated before the winner and the runner-up is the
 //     start value, entry 1 of block 1.
-// The loops below are branch-free over fixed strips so the compiler keeps them
-// at memory speed; the tests check this against the scan above.
+// The table is read once, keeping each strip's greatest weight; the loops
+// are branch-free over fixed strips so the compiler keeps them at memory
+// speed; the tests check this against the scan above.
 #include "base/weight_table.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vorna {
 namespace {
@@ -85,25 +87,41 @@ bool WeightTable::FSENTW(long s, long long value) {
   return true;
 }
 
-std::size_t WeightTable::previous_update(std::size_t last) const {
-  const long long* v = w_.data();
-  const long long top = v[last];
-  const std::size_t tie = last_index_of(v, last, top);
-  if (tie != last) return tie;
-  if (last == 0) return 0;
-  const long long before = max_of(v, last);
-  if (before < 0) return 0;
-  return last_index_of(v, last, before);
-}
-
 long WeightTable::FSENTMAX(int& PIBLMAX, int& PIMAX) const {
   const std::size_t n = w_.size();
   if (n == 0) return 1;
   const long long* v = w_.data();
-  const long long top = max_of(v, n);
+  // One pass over the table, keeping the greatest weight of each strip; every
+  // later question is answered from those and at most a strip or two.
+  const std::size_t strips = (n + kStrip - 1) / kStrip;
+  std::vector<long long> strip_max(strips);
+  for (std::size_t s = 0; s < strips; ++s) strip_max[s] = max_of(v + s * kStrip, std::min(kStrip, n - s * kStrip));
+  const long long top = max_of(strip_max.data(), strips);
   if (top < 0) return 1;  // nothing is 0 or more: no update, runner-up kept
-  const std::size_t last = last_index_of(v, n, top);
-  const std::size_t prev = previous_update(last);
+
+  // Last position below `end` holding `x`: the strip of `end` up to it, then
+  // the last earlier strip whose greatest weight is at least `x` and holds it.
+  // `x` is at least every weight before `end`, so a strip whose greatest is
+  // `x` holds it, and none has a greater one.
+  const auto last_before = [&](std::size_t end, long long x) -> std::size_t {
+    const std::size_t lo = end / kStrip * kStrip;
+    const std::size_t in_strip = last_index_of(v + lo, end - lo, x);
+    if (in_strip != end - lo) return lo + in_strip;
+    for (std::size_t s = end / kStrip; s-- > 0;)
+      if (strip_max[s] == x) return s * kStrip + last_index_of(v + s * kStrip, kStrip, x);
+    return end;
+  };
+  const std::size_t last = last_before(n, top);
+  std::size_t prev = 0;
+  const std::size_t tie = last_before(last, top);
+  if (tie != last) {
+    prev = tie;
+  } else if (last > 0) {
+    const std::size_t lo = last / kStrip * kStrip;
+    long long before = lo < last ? max_of(v + lo, last - lo) : strip_max[0];
+    for (std::size_t s = 0; s < last / kStrip; ++s) before = std::max(before, strip_max[s]);
+    if (before >= 0) prev = last_before(last, before);
+  }
   PIBLMAX = static_cast<int>(prev / kBlock) + 1;
   PIMAX = static_cast<int>(prev % kBlock) + 1;
   return static_cast<long>(last) + 1;

@@ -31,10 +31,6 @@ class WeightTable {
   long FSENTMAX(int& PIBLMAX, int& PIMAX) const;
 
  private:
-  // Position (0-based) of the entry the scan of FSENTMAX updated last before
-  // position `last`, or 0 (entry 1 of block 1, the scan's start value).
-  std::size_t previous_update(std::size_t last) const;
-
   long lastnac_ = 0;
   std::vector<long long> w_;  // contiguous: block b entry i is w_[(b-1)*4096 + i-1]
 };

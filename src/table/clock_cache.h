@@ -59,7 +59,7 @@ class ClockCache {
       f = spare_.back();
       spare_.pop_back();
     } else if (frames_.size() < capacity_) {
-      frames_.push_back({std::make_unique<std::uint8_t[]>(frame_bytes_)});
+      frames_.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(frame_bytes_)});  // filled by the caller
       f = static_cast<std::int32_t>(frames_.size() - 1);
     } else {
       for (;;) {

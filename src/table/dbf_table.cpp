@@ -104,6 +104,21 @@ void DbfTable::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* 
     throw TableError("damaged table: records " + std::to_string(first) + " to " + std::to_string(first + n - 1) +
                          " cut short",
                      name());
+  if (cache_) keep_in_cache(first, n, out);
+}
+
+void DbfTable::keep_in_cache(std::uint32_t first, std::uint32_t n, const std::uint8_t* records) {
+  // Only blocks that start inside the read: a cached block holds its
+  // records from its first on. Blocks already cached hold the same bytes.
+  const std::uint32_t per = cache_->records_per_block();
+  const std::size_t rl = header_.record_length;
+  const std::uint32_t end = first + n;  // one past the last record read
+  for (std::uint32_t b = (first - 1 + per - 1) / per * per + 1; b < end; b += per) {
+    if (cache_->find(b)) continue;
+    const std::uint32_t k = std::min(per, end - b);
+    std::memcpy(cache_->add(b), records + std::size_t{b - first} * rl, std::size_t{k} * rl);
+    cache_->filled(b, k);
+  }
 }
 
 void DbfTable::write_record(std::uint32_t recno, const std::uint8_t* record) {

@@ -65,7 +65,7 @@ class DbfTable {
   // REQUIRES: 1 <= recno <= count(). Throws TableError when the file is cut short.
   void read_record(std::uint32_t recno, std::uint8_t* out);
   // Records first .. first + n - 1 into `out`, back to back (one read, past
-  // the record cache).
+  // the record cache; the whole cache blocks it covers are kept there).
   void read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out);
   void write_record(std::uint32_t recno, const std::uint8_t* record);
   // Writes the record after the last known one (with the end-of-file mark),
@@ -96,6 +96,8 @@ class DbfTable {
   // Record `recno` through the cache: from a cached block, else its block
   // read whole into the cache. nullptr when the block read came short of it.
   const std::uint8_t* cached_record(std::uint32_t recno);
+  // Records first .. first + n - 1, just read from the file, into the cache.
+  void keep_in_cache(std::uint32_t first, std::uint32_t n, const std::uint8_t* records);
   // A write to the file failed part-way: what the file now holds is not
   // known, so nothing cached is trusted.
   void forget_cache() {

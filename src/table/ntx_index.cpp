@@ -529,6 +529,10 @@ bool NtxIndex::seek(const std::uint8_t* sought, std::size_t len, IndexEntry& out
   std::uint8_t prefix[ntx::kMaxKeySize];
   len = std::min<std::size_t>(len, hdr_.key_size);
   std::memcpy(prefix, sought, len);
+  // The best candidate so far, kept here rather than in `out` so that a
+  // seek through several levels copies one key into `out`, once.
+  std::uint8_t best[ntx::kMaxKeySize];
+  std::uint32_t best_recno = 0;
   bool have = false;
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
@@ -540,13 +544,18 @@ bool NtxIndex::seek(const std::uint8_t* sought, std::size_t len, IndexEntry& out
       if (compare_keys(nd.key(mid), prefix, len) < 0) lo = mid + 1; else hi = mid;
     }
     if (lo < nd.count()) {
-      take(nd, lo, out);
+      std::memcpy(best, nd.key(lo), hdr_.key_size);
+      best_recno = nd.recno(lo);
       have = true;
     }
     if (nd.leaf()) break;
     off = nd.child(lo);
   }
-  equal = have && std::memcmp(out.key.data(), prefix, len) == 0;
+  if (have) {
+    out.recno = best_recno;
+    out.key.assign(reinterpret_cast<const char*>(best), hdr_.key_size);
+  }
+  equal = have && std::memcmp(best, prefix, len) == 0;
   return have;
 }
 

@@ -245,7 +245,7 @@ void WorkArea::seek(std::string_view key, bool soft) {
   commit();
   if (order_ == 0) throw TableError("seek without a controlling index", table_.name());
   NtxIndex& ix = *indexes_[order_ - 1].file;
-  IndexEntry e;
+  IndexEntry& e = step_a_;  // its key's buffer is reused from seek to seek
   const std::size_t len = std::min<std::size_t>(key.size(), ix.key_size());
   if (len == 0) {
     found_ = ix.first(e);

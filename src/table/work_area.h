@@ -138,7 +138,7 @@ class WorkArea {
   // file, but its keys are not yet in the indexes (they go in at commit).
   bool keys_owed_ = false;
   IndexEntry cursor_;  // position in the controlling index, when cursor_valid_
-  IndexEntry step_a_, step_b_;  // scratch of skip, kept to reuse their buffers
+  IndexEntry step_a_, step_b_;  // scratch of skip and seek, kept to reuse their buffers
   bool cursor_valid_ = false;
   // Every lock is taken right after releasing the others, so this holds at
   // most one record; a vector spares a tree node per append.
