@@ -16,7 +16,8 @@
 //     greatest weight before the winner, provided that weight is 0 or more;
 //     otherwise nothing was updated before the winner and the runner-up is the
 //     start value, entry 1 of block 1.
-// The table is read once, keeping each strip's greatest weight; the loops
+// The table is read once, keeping each strip's greatest weight (kept between
+// calls for the strips not written since); the loops
 // are branch-free over fixed strips so the compiler keeps them at memory
 // speed; the tests check this against the scan above.
 #include "base/weight_table.h"
@@ -63,6 +64,9 @@ std::size_t last_index_of(const long long* v, std::size_t end, long long x) {
 void WeightTable::init(long lastnac) {
   lastnac_ = std::max(lastnac, 0L);
   w_.assign(static_cast<std::size_t>(lastnac_ == 0 ? kBlock : lastnac_), 0);
+  const std::size_t strips = (w_.size() + kStrip - 1) / kStrip;
+  strip_max_.assign(strips, 0);
+  strip_stale_.assign(strips, 1);
 }
 
 long WeightTable::KOLBL() const { return (lastnac_ - 1) / kBlock + 1; }
@@ -84,6 +88,7 @@ long long WeightTable::FSENTR(long s) const {
 bool WeightTable::FSENTW(long s, long long value) {
   if (s < 1 || s > entries()) return false;
   w_[static_cast<std::size_t>(s - 1)] = value;
+  strip_stale_[static_cast<std::size_t>(s - 1) / kStrip] = 1;
   return true;
 }
 
@@ -91,11 +96,16 @@ long WeightTable::FSENTMAX(int& PIBLMAX, int& PIMAX) const {
   const std::size_t n = w_.size();
   if (n == 0) return 1;
   const long long* v = w_.data();
-  // One pass over the table, keeping the greatest weight of each strip; every
-  // later question is answered from those and at most a strip or two.
-  const std::size_t strips = (n + kStrip - 1) / kStrip;
-  std::vector<long long> strip_max(strips);
-  for (std::size_t s = 0; s < strips; ++s) strip_max[s] = max_of(v + s * kStrip, std::min(kStrip, n - s * kStrip));
+  // The greatest weight of each strip (of those written since the last call:
+  // one pass over the table after a weighting); every later question is
+  // answered from those and at most a strip or two.
+  const std::size_t strips = strip_max_.size();
+  std::vector<long long>& strip_max = strip_max_;
+  for (std::size_t s = 0; s < strips; ++s) {
+    if (!strip_stale_[s]) continue;
+    strip_max[s] = max_of(v + s * kStrip, std::min(kStrip, n - s * kStrip));
+    strip_stale_[s] = 0;
+  }
   const long long top = max_of(strip_max.data(), strips);
   if (top < 0) return 1;  // nothing is 0 or more: no update, runner-up kept
 

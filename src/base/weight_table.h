@@ -33,6 +33,11 @@ class WeightTable {
  private:
   long lastnac_ = 0;
   std::vector<long long> w_;  // contiguous: block b entry i is w_[(b-1)*4096 + i-1]
+  // FSENTMAX's greatest weight of each strip of entries (weight_table.cpp),
+  // recomputed for the strips written since it last looked: the answer
+  // choice calls it again after taking out a sentence or two.
+  mutable std::vector<long long> strip_max_;
+  mutable std::vector<std::uint8_t> strip_stale_;
 };
 
 }  // namespace vorna

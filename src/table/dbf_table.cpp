@@ -104,7 +104,9 @@ void DbfTable::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* 
     throw TableError("damaged table: records " + std::to_string(first) + " to " + std::to_string(first + n - 1) +
                          " cut short",
                      name());
-  if (cache_) keep_in_cache(first, n, out);
+  // Bulk reads (a whole table for an index or a count array) are kept out:
+  // they would only push out the blocks that lookups use.
+  if (cache_ && len <= kKeptReadBytes) keep_in_cache(first, n, out);
 }
 
 void DbfTable::keep_in_cache(std::uint32_t first, std::uint32_t n, const std::uint8_t* records) {

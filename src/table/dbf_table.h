@@ -65,7 +65,9 @@ class DbfTable {
   // REQUIRES: 1 <= recno <= count(). Throws TableError when the file is cut short.
   void read_record(std::uint32_t recno, std::uint8_t* out);
   // Records first .. first + n - 1 into `out`, back to back (one read, past
-  // the record cache; the whole cache blocks it covers are kept there).
+  // the record cache; when it is at most kKeptReadBytes, the whole cache
+  // blocks it covers are kept there).
+  static constexpr std::size_t kKeptReadBytes = 16 * RecordCache::kBlockBytes;
   void read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out);
   void write_record(std::uint32_t recno, const std::uint8_t* record);
   // Writes the record after the last known one (with the end-of-file mark),

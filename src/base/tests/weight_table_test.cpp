@@ -133,12 +133,18 @@ TEST(WeightTable, MatchesTheLiteralScan) {
         t.FSENTW(s, w);
       }
       if (round % 7 == 0) t.FSENTW(1 + static_cast<long>(rng() % t.entries()), 1000);
-      int fast_bl = 3, fast_i = 4, ref_bl = 3, ref_i = 4;
-      const long fast = t.FSENTMAX(fast_bl, fast_i);
-      const long ref = reference_scan(t, ref_bl, ref_i);
-      ASSERT_EQ(fast, ref) << "n=" << n << " round=" << round;
-      ASSERT_EQ(fast_bl, ref_bl) << "n=" << n << " round=" << round;
-      ASSERT_EQ(fast_i, ref_i) << "n=" << n << " round=" << round;
+      // Then as the answer choice goes on: the winner taken out, or some
+      // weight raised or lowered, and the search again.
+      for (int again = 0; again < 4; ++again) {
+        int fast_bl = 3, fast_i = 4, ref_bl = 3, ref_i = 4;
+        const long fast = t.FSENTMAX(fast_bl, fast_i);
+        const long ref = reference_scan(t, ref_bl, ref_i);
+        ASSERT_EQ(fast, ref) << "n=" << n << " round=" << round << " again=" << again;
+        ASSERT_EQ(fast_bl, ref_bl) << "n=" << n << " round=" << round << " again=" << again;
+        ASSERT_EQ(fast_i, ref_i) << "n=" << n << " round=" << round << " again=" << again;
+        if (again % 2 == 0) t.FSENTW(fast, WeightTable::kExcluded);
+        else t.FSENTW(1 + static_cast<long>(rng() % t.entries()), static_cast<long long>(rng() % (spread + 2)) - 1);
+      }
     }
   }
 }

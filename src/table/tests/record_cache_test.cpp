@@ -5,6 +5,7 @@
 // another copy wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -130,8 +131,23 @@ TEST_P(CachedTable, AgreesWithAModelUnderRandomWork) {
         case 2:  // a few steps from here
           ws.go_to(r);
           ws.skip(static_cast<long long>(rng() % 5) - 2);
-          ASSERT_EQ(ws.str("WORD"), padded(model[ws.recno() - 1])) << "step " << step;
+          if (ws.eof()) {  // past the last record: the blank phantom
+            ASSERT_EQ(ws.recno(), model.size() + 1) << "step " << step;
+            ASSERT_EQ(ws.str("WORD"), padded("")) << "step " << step;
+          } else {
+            ASSERT_EQ(ws.str("WORD"), padded(model[ws.recno() - 1])) << "step " << step;
+          }
           break;
+        case 3: {  // a block of records in one read (whole cache blocks are kept from it)
+          const auto n = static_cast<std::uint32_t>(1 + rng() % 400);
+          std::vector<std::uint8_t> buf(std::size_t{n} * 23);
+          const std::uint32_t got = ws.read_records(r, n, buf.data());
+          ASSERT_EQ(got, std::min<std::uint32_t>(n, static_cast<std::uint32_t>(model.size()) - r + 1));
+          for (std::uint32_t k = 0; k < got; ++k)
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(buf.data()) + k * 23 + 1, 16), padded(model[r - 1 + k]))
+                << "step " << step << " record " << r + k;
+          break;
+        }
         default:
           ws.go_to(r);
           ASSERT_EQ(ws.str("WORD"), padded(model[r - 1])) << "step " << step << " record " << r;
