@@ -11,6 +11,7 @@
 #include "table/dbf_format.h"
 #include "table/keep_selection.h"
 #include "table/ntx_index.h"
+#include "table/le_bytes.h"
 #include "table/table_file.h"
 #include "text/codepage.h"
 
@@ -27,12 +28,11 @@ bool count_from_size(table::Env& env, const fs::path& file) {
   if (!table::take_share_lock(f, true)) return false;
   std::uint8_t prefix[32] = {};
   if (f.read_at(0, prefix, sizeof prefix) != sizeof prefix) return false;
-  const std::uint64_t header = prefix[8] | prefix[9] << 8, record = prefix[10] | prefix[11] << 8;
+  const std::uint64_t header = table::dbf::stored_header_length(prefix), record = table::get_u16(prefix + 10);
   const std::uint64_t size = f.size();
   if (record == 0 || header < 33 || size < header) return false;
-  const std::uint64_t count = (size - header) / record;
-  std::uint8_t le[4] = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
-                        static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
+  std::uint8_t le[4];
+  table::put_u32(le, static_cast<std::uint32_t>((size - header) / record));
   f.write_at(4, le, 4);
   return true;
 }

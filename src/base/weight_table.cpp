@@ -100,13 +100,12 @@ long WeightTable::FSENTMAX(int& PIBLMAX, int& PIMAX) const {
   // one pass over the table after a weighting); every later question is
   // answered from those and at most a strip or two.
   const std::size_t strips = strip_max_.size();
-  std::vector<long long>& strip_max = strip_max_;
   for (std::size_t s = 0; s < strips; ++s) {
     if (!strip_stale_[s]) continue;
-    strip_max[s] = max_of(v + s * kStrip, std::min(kStrip, n - s * kStrip));
+    strip_max_[s] = max_of(v + s * kStrip, std::min(kStrip, n - s * kStrip));
     strip_stale_[s] = 0;
   }
-  const long long top = max_of(strip_max.data(), strips);
+  const long long top = max_of(strip_max_.data(), strips);
   if (top < 0) return 1;  // nothing is 0 or more: no update, runner-up kept
 
   // Last position below `end` holding `x`: the strip of `end` up to it, then
@@ -118,7 +117,7 @@ long WeightTable::FSENTMAX(int& PIBLMAX, int& PIMAX) const {
     const std::size_t in_strip = last_index_of(v + lo, end - lo, x);
     if (in_strip != end - lo) return lo + in_strip;
     for (std::size_t s = end / kStrip; s-- > 0;)
-      if (strip_max[s] == x) return s * kStrip + last_index_of(v + s * kStrip, kStrip, x);
+      if (strip_max_[s] == x) return s * kStrip + last_index_of(v + s * kStrip, kStrip, x);
     return end;
   };
   const std::size_t last = last_before(n, top);
@@ -128,8 +127,8 @@ long WeightTable::FSENTMAX(int& PIBLMAX, int& PIMAX) const {
     prev = tie;
   } else if (last > 0) {
     const std::size_t lo = last / kStrip * kStrip;
-    long long before = lo < last ? max_of(v + lo, last - lo) : strip_max[0];
-    for (std::size_t s = 0; s < last / kStrip; ++s) before = std::max(before, strip_max[s]);
+    long long before = lo < last ? max_of(v + lo, last - lo) : strip_max_[0];
+    for (std::size_t s = 0; s < last / kStrip; ++s) before = std::max(before, strip_max_[s]);
     if (before >= 0) prev = last_before(last, before);
   }
   PIBLMAX = static_cast<int>(prev / kBlock) + 1;
