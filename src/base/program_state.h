@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/reference_cache.h"
@@ -20,6 +22,20 @@ struct ConstSettings {
   std::string KOD;  // stored bytes, trailing blanks kept ("ZAKOD" must equal exactly)
   long ISHSENT = 1, IVES1 = 0, IVESTR1 = 0, IVESTR2 = 0, IOMON = 0, IVESTRAD = 0,
        IVESPRI = 0, IVESPAR = 0, IVESVOPR = 0, IVESDL = 0, OCVIH = 0;
+};
+
+// One weight added to a stored sentence by the weighting, as told to a
+// listener that explains answers afterwards (the quality tool's --why). The
+// views live only for the call.
+struct WeightGain {
+  long sentence = 0;
+  long long gain = 0;          // what was added (after every divisor)
+  std::string_view entry;      // the word-array stem that reached the sentence (CP866)
+  std::string_view looked_up;  // the prefix of it that was sought in REF
+  long entry_weight = 0;       // the entry's IVES
+  bool whole_word = false;     // the entry's whole-word flag
+  bool own_phrase = false;     // weighed by the program's own phrase
+  long use_count = 0;          // KOLISP of the sentence
 };
 
 struct ProgramState {
@@ -73,6 +89,9 @@ struct ProgramState {
   // sentences and the reference lists (each says when it reads again).
   UseCounts use_counts;
   ReferenceCache references;
+  // Told of every weight the weighting adds; empty in the program. Only
+  // listens: the weights come out the same with or without it.
+  std::function<void(const WeightGain&)> on_weight_gain;
 };
 
 }  // namespace vorna

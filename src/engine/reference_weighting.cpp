@@ -31,8 +31,14 @@ long long sentence_gain(const ProgramState& st, double IREZVES, long sentence, l
   return IREZVES > 0 ? static_cast<long long>(IREZVES) : 0;
 }
 
+// Which entry and prefix a weight comes from, for the gain listener.
+struct GainSource {
+  std::string_view entry, looked_up;
+  bool whole_word = false;
+};
+
 // Weights sentence PSENT of a reference list, `stem` being stem_gain().
-void add_weight(Context& c, double stem, long PSENT) {
+void add_weight(Context& c, const AnalysisState& a, double stem, long PSENT, const GainSource& from) {
   auto& st = c.st;
   // Nothing divides a gain of 0 or less into a positive one.
   if (!(stem > 0)) return;
@@ -43,7 +49,11 @@ void add_weight(Context& c, double stem, long PSENT) {
   if (current < 0) return;
   const long KOLISP = st.use_counts.read(c.ws, PSENT, st.LASTNAC);
   const long long gain = sentence_gain(st, stem, PSENT, KOLISP);
-  if (gain > 0) st.weights.FSENTW(PSENT, current + gain);
+  if (gain <= 0) return;
+  st.weights.FSENTW(PSENT, current + gain);
+  if (st.on_weight_gain)
+    st.on_weight_gain({PSENT, gain, from.entry, from.looked_up, a.IVES, from.whole_word,
+                       a.IOTV == cue_words().vyx, KOLISP});
 }
 
 }  // namespace
@@ -56,7 +66,7 @@ long long reference_gain(const ProgramState& st, const AnalysisState& a, long se
 bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW) {
   const std::string slot = c.ws.str(slot_name(IOD));
   if (is_empty_slot(slot)) return true;
-  add_weight(c, stem_gain(c.st, a, LPARW), NUMNSENT(slot));
+  add_weight(c, a, stem_gain(c.st, a, LPARW), NUMNSENT(slot), {});
   return false;
 }
 
@@ -67,14 +77,15 @@ namespace {
 // seeks, the same SRAVSL tests, the same stop at the first list that ends in
 // REF. Where the scan leaves REF is what DOBREF looks at first.
 void scan_references(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
-                     int KOLF, bool weigh) {
+                     int KOLF, bool weigh, bool whole_word) {
   const int top = std::min<int>(LMAX, static_cast<int>(PPARW.size()));
   if (top < LMIN || top < 1) return;
   ReferenceScan scan(c, weigh ? KOLF : ReferenceScan::kNoChains);
   for (int I = top; I >= LMIN && I >= 1; --I) {
     const std::string_view PARW = PPARW.substr(0, I);
     const double stem = weigh ? stem_gain(c.st, a, I) : 0.0;
-    const auto add = [&](long sentence) { add_weight(c, stem, sentence); };
+    const GainSource from{PPARW, PARW, whole_word};
+    const auto add = [&](long sentence) { add_weight(c, a, stem, sentence, from); };
     bool found = false;
     for (scan.seek(PARW); !scan.at_end(); scan.next()) {
       const std::string_view word = scan.word();
@@ -96,7 +107,7 @@ void scan_references(Context& c, const AnalysisState& a, std::string_view PPARW,
 
 bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
            int KOLF) {
-  scan_references(c, a, PPARW, LMIN, LMAX, KOLF, true);
+  scan_references(c, a, PPARW, LMIN, LMAX, KOLF, true, false);
   return true;
 }
 
@@ -111,9 +122,9 @@ bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, 
   // can be another record than its seek would find. The scan without weights
   // leaves REF where the weighting would, so the references come out the same.
   if (engine_detail::in_import_mode(c.st))
-    scan_references(c, a, PARW, LMIN, LMAX, c.st.KOLF, false);
+    scan_references(c, a, PARW, LMIN, LMAX, c.st.KOLF, false, ITYP);
   else
-    PREF2(c, a, PARW, LMIN, LMAX, c.st.KOLF);
+    scan_references(c, a, PARW, LMIN, LMAX, c.st.KOLF, true, ITYP);  // PREF2, telling the listener ITYP
   if (c.st.IDOB && ITYP && a.IOTV == cue_words().vx && a.LASTSENT > 0 && LMIN > 0)
     DOBREF(c, PARW.substr(0, std::min<std::size_t>(LMIN, PARW.size())), a.LASTSENT);
   return true;

@@ -82,6 +82,63 @@ class SteppingClockEnv final : public table::Env {
   double seconds_;
 };
 
+ExplainedSentence explained(Context& c, long number, const GainLedger& ledger, int turn,
+                             const PhraseWords& words, int shared) {
+  ExplainedSentence e;
+  e.number = number;
+  if (number >= 1) e.text = text::cp1251_to_utf8(sentence_for_window(c, number));
+  e.shared = shared;
+  const std::vector<Gain>& gains = ledger.of(number);
+  e.parts = weight_at_choice(gains, turn, words);
+  for (const Gain& g : gains)
+    if (g.turn == turn && !g.own) e.this_phrase.push_back(g);
+  return e;
+}
+
+// Why turn `turn`'s single-word answer won (why.h). `starter_stems`: the
+// plain stems of every starter sentence, in sentence order.
+WhyTurn explain_turn(Context& c, const PlainStems& stems, const std::vector<std::vector<std::string>>& starter_stems,
+                     const GainLedger& ledger, const std::string& phrase_utf8, const std::string& prepared) {
+  const std::vector<std::string> phrase_stems = stems.content_stems(phrase_utf8);
+  const PhraseWords words(stems, prepared);
+  const int turn = static_cast<int>(c.st.NOMFR);
+  WhyTurn why;
+  std::vector<std::pair<long, int>> in_play;  // sentence, stems shared
+  for (std::size_t n = 0; n < starter_stems.size(); ++n) {
+    const int shared = PlainStems::agreeing(phrase_stems, starter_stems[n]);
+    if (shared < 2) continue;
+    ++why.two_stem_sentences;
+    const long number = static_cast<long>(n) + 1;
+    if (number <= c.st.LASTNAC && c.st.weights.FSENTR(number) >= 0) in_play.emplace_back(number, shared);
+  }
+  const int starter_candidates = why.two_stem_sentences;
+  // What the conversation taught so far (the phrase itself aside).
+  c.ws.select("NSENT");
+  const long count = static_cast<long>(c.ws.reccount());
+  const std::string key = same_words_key(phrase_utf8);
+  for (long n = c.st.LASTNAC + 1; n <= count; ++n) {
+    const std::string taught = text::cp1251_to_utf8(sentence_for_window(c, n));
+    if (same_words_key(taught) == key) continue;
+    if (PlainStems::agreeing(phrase_stems, stems.content_stems(taught)) >= 2) ++why.two_stem_sentences;
+  }
+  why.two_stem_in_play = static_cast<int>(in_play.size());
+  why.kind = why_case(static_cast<int>(phrase_stems.size()), why.two_stem_sentences);
+  if (why.kind != WhyCase::kLost) return why;
+
+  why.winner = explained(c, c.st.last_answer, ledger, turn, words, 1);
+  if (in_play.empty()) {
+    why.cause = starter_candidates == 0 ? Cause::kLearntOnly : Cause::kExcluded;
+    return why;
+  }
+  long long best = -1;
+  for (const auto& [number, shared] : in_play) {
+    ExplainedSentence e = explained(c, number, ledger, turn, words, shared);
+    if (e.parts.total() >= best) best = e.parts.total(), why.candidate = std::move(e);  // ties: the later
+  }
+  why.cause = main_cause(why.winner.parts, why.candidate.parts);
+  return why;
+}
+
 void copy_base(table::Env& env, const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
   for (const auto& e : fs::directory_iterator(from))
@@ -91,7 +148,7 @@ void copy_base(table::Env& env, const fs::path& from, const fs::path& to) {
 }  // namespace
 
 std::vector<ConversationResult> run_dev_set(table::Env& base_env, const fs::path& pristine, const fs::path& work,
-                                            const std::vector<DevConversation>& set) {
+                                            const std::vector<DevConversation>& set, bool explain) {
   const PlainStems stems;
   std::vector<ConversationResult> results;
   std::vector<std::vector<std::string>> sentence_stems;  // of every starter sentence
@@ -108,6 +165,9 @@ std::vector<ConversationResult> run_dev_set(table::Env& base_env, const fs::path
       ProgramState st;
       ui::QuietPort ui;
       Context c{ws, st, ui, env};
+      GainLedger ledger;
+      if (explain)
+        st.on_weight_gain = [&ledger, &st](const WeightGain& g) { ledger.add(static_cast<int>(st.NOMFR), g); };
       app::start_up(c);
       if (sentence_stems.empty()) {
         for (const std::string& s : stored_sentences(c)) {
@@ -120,7 +180,8 @@ std::vector<ConversationResult> run_dev_set(table::Env& base_env, const fs::path
 
       std::vector<std::string> said;
       for (const DevPhrase& p : set[k].phrases) {
-        const Answer answer = OTVETVORNA(c, app::prepare_phrase(p.text));
+        const std::string prepared = app::prepare_phrase(p.text);
+        const Answer answer = OTVETVORNA(c, prepared);
 
         TurnResult turn;
         turn.phrase = text::cp1251_to_utf8(p.text);
@@ -136,6 +197,8 @@ std::vector<ConversationResult> run_dev_set(table::Env& base_env, const fs::path
         turn.variant = answer.form == Answer::Form::kWrapped;
         turn.phrase_stored =
             std::binary_search(sentence_keys.begin(), sentence_keys.end(), same_words_key(turn.phrase));
+        if (explain && turn.judgement.links == 1)
+          turn.why = explain_turn(c, stems, sentence_stems, ledger, turn.phrase, prepared);
         said.push_back(turn.answer);
         result.turns.push_back(std::move(turn));
       }

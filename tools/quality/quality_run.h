@@ -9,12 +9,14 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "table/env.h"
 #include "quality/dev_set.h"
 #include "quality/turn_judgement.h"
+#include "quality/why.h"
 
 namespace vorna::quality {
 
@@ -26,6 +28,7 @@ struct TurnResult {
   bool repeated = false;   // the same answer as an earlier turn of this conversation
   bool variant = false;    // the gender-variant (runner-up) answer was shown
   bool phrase_stored = false;  // the phrase stands word for word among the starter sentences
+  std::optional<WhyTurn> why;  // for a single-word answer, when the run explains them (why.h)
 };
 
 struct ConversationResult {
@@ -35,8 +38,10 @@ struct ConversationResult {
 
 // `pristine`: a folder holding a fresh starter base, left unchanged.
 // `work`: an existing folder in which each conversation gets its own copy.
+// `explain`: every single-word answer gets its WhyTurn (the engine's gains are
+// listened to; the answers come out the same).
 std::vector<ConversationResult> run_dev_set(table::Env& env, const std::filesystem::path& pristine,
                                             const std::filesystem::path& work,
-                                            const std::vector<DevConversation>& set);
+                                            const std::vector<DevConversation>& set, bool explain = false);
 
 }  // namespace vorna::quality

@@ -1,4 +1,4 @@
-// vorna_quality [--phrases FILE] [--limits FILE] [--transcripts FILE] [--verbose] [--keep]
+// vorna_quality [--phrases FILE] [--limits FILE] [--transcripts FILE] [--verbose] [--why] [--keep]
 //               [--set FIELD=VALUE]...
 //
 // Measures how a newcomer's conversations go on a fresh starter base: writes
@@ -20,10 +20,13 @@
 // --limits names the figures a run must keep (figures.h); --transcripts
 // writes every conversation as plain text. --set overrides a CONST setting of
 // the starter base for this run only, to try weights without touching
-// data/starter/const.tsv.
+// data/starter/const.tsv. --why explains every single-word answer (why.h):
+// whether the phrase had one stem, the base no sentence sharing two, or such
+// a sentence lost, and then from which weights.
 // Exit status: 0, or 1 when a limit is broken, 2 when the run could not be made.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -102,6 +105,7 @@ struct Options {
   fs::path limits;       // none: nothing is judged
   fs::path transcripts;  // none: not written
   bool verbose = false;
+  bool why = false;
   bool keep = false;
   std::vector<Setting> settings;  // --set, CP866
 };
@@ -113,6 +117,7 @@ bool parse_options(int argc, char** argv, Options& o) {
     else if (a == "--limits" && i + 1 < argc) o.limits = argv[++i];
     else if (a == "--transcripts" && i + 1 < argc) o.transcripts = argv[++i];
     else if (a == "--verbose") o.verbose = true;
+    else if (a == "--why") o.why = true;
     else if (a == "--keep") o.keep = true;
     else if (a == "--set" && i + 1 < argc && std::string(argv[i + 1]).find('=') != std::string::npos) {
       const std::string set = argv[++i];
@@ -122,6 +127,75 @@ bool parse_options(int argc, char** argv, Options& o) {
     else return false;
   }
   return true;
+}
+
+std::string parts_line(const WeightParts& p) {
+  std::string s = std::to_string(p.total()) + " =";
+  for (int k = 0; k < kParts; ++k)
+    if (p.part[k] != 0) s += std::string(" ") + part_name(k) + " " + std::to_string(p.part[k]);
+  return s;
+}
+
+// This phrase's gains of one sentence, summed by entry: ENTRY +weight (xN
+// when several prefixes or lists reached it), "*" marking an association or
+// cue word rather than a word of the phrase.
+std::string gains_line(const std::vector<Gain>& gains) {
+  std::vector<std::pair<std::string, std::pair<long long, int>>> by_entry;
+  for (const Gain& g : gains) {
+    const std::string name = text::cp866_to_utf8(g.entry) + (g.whole_word ? "" : "*") + "/" +
+                             std::to_string(g.entry_weight) + (g.use_count ? " used" : "");
+    auto it = std::find_if(by_entry.begin(), by_entry.end(), [&](const auto& e) { return e.first == name; });
+    if (it == by_entry.end()) by_entry.push_back({name, {g.weight, 1}});
+    else it->second.first += g.weight, ++it->second.second;
+  }
+  std::string s;
+  for (const auto& [name, w] : by_entry)
+    s += " " + name + " +" + std::to_string(w.first) + (w.second > 1 ? " x" + std::to_string(w.second) : "");
+  return s.empty() ? " nothing" : s;
+}
+
+void print_why(const std::vector<ConversationResult>& results) {
+  static const char* case_names[] = {"one stem", "no sentence", "lost"};
+  long cases[3] = {0, 0, 0};
+  long ahead_this_turn = 0;  // lost turns whose two-stem sentence gained more from the phrase itself
+  const auto this_turn = [](const WeightParts& p) {
+    return p.total() - p.part[kCarriedPhrases] - p.part[kCarriedAnswers];
+  };
+  std::vector<std::pair<std::string, long>> causes;
+  for (const ConversationResult& r : results) {
+    std::cout << "# " << r.name << '\n';
+    for (const TurnResult& t : r.turns) {
+      if (!t.why) continue;
+      const WhyTurn& w = *t.why;
+      const int kind = static_cast<int>(w.kind);
+      ++cases[kind];
+      std::cout << "  > " << t.phrase << "\n    " << t.answer << "\n    [" << case_names[kind] << ", "
+                << t.judgement.phrase_stems << " stems, " << w.two_stem_sentences << " sentences share 2+, "
+                << w.two_stem_in_play << " in play]";
+      if (w.kind != WhyCase::kLost) {
+        std::cout << '\n';
+        continue;
+      }
+      const std::string cause = cause_name(w.cause);
+      auto it = std::find_if(causes.begin(), causes.end(), [&](const auto& c) { return c.first == cause; });
+      if (it == causes.end()) causes.emplace_back(cause, 1);
+      else ++it->second;
+      std::cout << " cause: " << cause << "\n      winner #" << w.winner.number << ": " << parts_line(w.winner.parts)
+                << "\n        this phrase:" << gains_line(w.winner.this_phrase) << '\n';
+      if (w.candidate.number > 0 && this_turn(w.candidate.parts) > this_turn(w.winner.parts)) ++ahead_this_turn;
+      if (w.candidate.number > 0)
+        std::cout << "      best two-stem #" << w.candidate.number << " [" << w.candidate.shared
+                  << " shared] " << w.candidate.text << "\n        " << parts_line(w.candidate.parts)
+                  << "\n        this phrase:" << gains_line(w.candidate.this_phrase) << '\n';
+    }
+  }
+  const long all = cases[0] + cases[1] + cases[2];
+  std::cout << "\nsingle-word answers " << all << ": one stem " << cases[0] << ", no sentence " << cases[1]
+            << ", lost " << cases[2] << " (of which " << ahead_this_turn
+            << " would win on this phrase's weight alone)\ncauses of the lost:";
+  std::sort(causes.begin(), causes.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (const auto& [cause, n] : causes) std::cout << ' ' << cause << ' ' << n << ';';
+  std::cout << "\n\n";
 }
 
 int measure(const Options& o) {
@@ -144,7 +218,7 @@ int measure(const Options& o) {
     table::Workspace ws(env, pristine);
     write_const_settings(ws, o.settings);
   }
-  const std::vector<ConversationResult> results = run_dev_set(env, pristine, work, set);
+  const std::vector<ConversationResult> results = run_dev_set(env, pristine, work, set, o.why);
 
   std::cout << "starter base written and indexed in " << static_cast<long>(took) << " ms\n"
             << "development set: " << o.phrases.string() << "\n\n";
@@ -165,6 +239,7 @@ int measure(const Options& o) {
     std::cout << '\n';
   }
 
+  if (o.why) print_why(results);
   print_header();
   for (std::size_t k = 0; k < results.size(); ++k) print_row(results[k].name, tally(results, static_cast<int>(k)));
   const Figures total = tally(results);
@@ -189,7 +264,7 @@ int measure(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse_options(argc, argv, o)) {
-    std::cerr << "usage: vorna_quality [--phrases FILE] [--limits FILE] [--transcripts FILE] [--verbose] [--keep]"
+    std::cerr << "usage: vorna_quality [--phrases FILE] [--limits FILE] [--transcripts FILE] [--verbose] [--why] [--keep]"
                  " [--set FIELD=VALUE]...\n";
     return 2;
   }

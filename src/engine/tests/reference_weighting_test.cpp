@@ -2,6 +2,10 @@
 // REF into a chain of REFC records, packed-number limits and refused locks.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "base/knowledge_base.h"
 #include "base/sentence_store.h"
 #include "table/posix_env.h"
@@ -296,6 +300,38 @@ TEST_F(ReferenceListTest, SentenceReachedByTwoStemsGainsFromEach) {
   DIFSENT(b.c(), cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ"), "ВХ"_866);
   EXPECT_GT(b.st().weights.FSENTR(one), 0);
   EXPECT_GT(b.st().weights.FSENTR(both), b.st().weights.FSENTR(one));
+}
+
+// A listener of the gains is told of every weight added, once, with the
+// entry that added it, and of nothing else: its sums are the weight table.
+TEST_F(ReferenceListTest, GainListenerIsToldOfEveryWeightAdded) {
+  const long both = b.learn("ЗЕЛЕНЫЙ ПАРК");
+  const long one = b.learn("ЗЕЛЕНЫЙ ЦВЕТОК");
+  const long out = b.learn("ПАРК КУЛЬТУРЫ");
+  b.begin_run();
+  b.st().weights.FSENTW(out, WeightTable::kExcluded);
+  std::map<long, long long> sums;
+  std::vector<WeightGain> told;
+  std::vector<std::pair<std::string, std::string>> entries;  // entry, prefix looked up
+  b.st().on_weight_gain = [&](const WeightGain& g) {
+    sums[g.sentence] += g.gain;
+    told.push_back(g);  // its views die with the call: kept below as text
+    entries.emplace_back(g.entry, g.looked_up);
+  };
+  b.st().SENTINMAL = cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ");
+  DIFSENT(b.c(), cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ"), "ВХ"_866);
+  DIFSENT(b.c(), cp("ПАРК ЗЕЛЕНЫЙ"), "ВЫХ"_866);
+  for (const long s : {both, one}) EXPECT_EQ(sums[s], b.st().weights.FSENTR(s)) << "sentence " << s;
+  EXPECT_EQ(sums.count(out), 0u) << "an excluded sentence gains nothing";
+  ASSERT_FALSE(told.empty());
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    const auto& [entry, looked_up] = entries[i];
+    EXPECT_TRUE(told[i].whole_word) << u8(entry);
+    EXPECT_TRUE(!looked_up.empty() && text::begins_with(entry, looked_up)) << u8(entry) << " " << u8(looked_up);
+    EXPECT_GT(told[i].gain, 0);
+  }
+  EXPECT_FALSE(told.front().own_phrase);
+  EXPECT_TRUE(told.back().own_phrase);  // the second analysis is her own phrase
 }
 
 // A second copy of the program on the same shared base, with a state of its own.

@@ -14,6 +14,7 @@
 #include "quality/figures.h"
 #include "quality/plain_stems.h"
 #include "quality/turn_judgement.h"
+#include "quality/why.h"
 #include "starter/content_parser.h"
 #include "starter/open_base.h"
 #include "starter/starter_base.h"
@@ -185,6 +186,59 @@ TEST(Figures, LimitFaultsNameTheLine) {
       EXPECT_EQ(std::string(e.what()), fault);
     }
   }
+}
+
+// The weight a sentence had at the choice of turn 2, split by where it came
+// from: earlier phrases and answers carry, this phrase adds by kind of entry,
+// and what her answer of turn 2 adds after the choice is left out.
+TEST(Why, WeightAtChoiceSplitsTheGainsByOrigin) {
+  const PlainStems stems;
+  const PhraseWords phrase(stems, "Я ЛЮБЛЮ КОШКУ?"_866);
+  const auto gain = [](int turn, bool own, long long w, const char* entry_utf8, bool whole) {
+    Gain g;
+    g.turn = turn, g.own = own, g.weight = w, g.entry = text::utf8_to_cp866(entry_utf8), g.whole_word = whole;
+    return g;
+  };
+  const std::vector<Gain> gains = {
+      gain(0, true, 1, "ЧАЙ", true),          // the opening
+      gain(1, false, 100, "КОШК", true),      // an earlier phrase
+      gain(1, true, 3, "КОШК", true),         // her earlier answer
+      gain(2, false, 40, "КОШК", true),       // this phrase: a content word
+      gain(2, false, 30, "ЛЮБЛ", true),       // a word the measure calls a function word
+      gain(2, false, 20, "МЫШ", false),       // an association
+      gain(2, false, 8, "ВОПРО", false),      // the cue of "?"
+      gain(2, true, 500, "КОШК", true),       // her answer of this turn: after the choice
+      gain(3, false, 700, "КОШК", true),      // a later turn
+  };
+  const WeightParts p = weight_at_choice(gains, 2, phrase);
+  const std::pair<int, long long> expected[] = {{kCarriedPhrases, 100}, {kCarriedAnswers, 4},
+                                                {kContentWords, 40},    {kFunctionWords, 30},
+                                                {kAssociations, 20},    {kCueWords, 8}};
+  for (const auto& [part, value] : expected) EXPECT_EQ(p.part[part], value) << part_name(part);
+  EXPECT_EQ(p.total(), 202);
+}
+
+TEST(Why, CaseAndMainCause) {
+  EXPECT_EQ(why_case(1, 5), WhyCase::kOneStem);  // one stem is all the phrase offers
+  EXPECT_EQ(why_case(0, 0), WhyCase::kOneStem);
+  EXPECT_EQ(why_case(3, 0), WhyCase::kNoSentence);
+  EXPECT_EQ(why_case(3, 2), WhyCase::kLost);
+
+  const auto parts = [](std::initializer_list<long long> v) {
+    WeightParts p;
+    std::copy(v.begin(), v.end(), p.part.begin());
+    return p;
+  };
+  // carried by phrases, by answers, content, function, associations, cues
+  const std::pair<std::pair<WeightParts, WeightParts>, Cause> cases[] = {
+      {{parts({900, 0, 40, 0, 0, 0}), parts({100, 0, 80, 0, 0, 0})}, Cause::kCarriedPhrases},
+      {{parts({0, 0, 40, 0, 90, 0}), parts({0, 0, 80, 0, 10, 0})}, Cause::kAssociations},
+      {{parts({50, 0, 40, 60, 0, 0}), parts({0, 0, 80, 0, 0, 0})}, Cause::kFunctionWords},  // the larger lead
+      {{parts({0, 0, 40, 0, 0, 9}), parts({0, 0, 40, 0, 0, 0})}, Cause::kCueWords},
+      {{parts({0, 0, 40, 0, 0, 0}), parts({0, 0, 40, 0, 0, 0})}, Cause::kNone},  // a tie: the later sentence won
+  };
+  for (const auto& [weights, cause] : cases)
+    EXPECT_EQ(main_cause(weights.first, weights.second), cause) << cause_name(cause);
 }
 
 // Four stored sentences cannot answer five turns without repeating one; one
