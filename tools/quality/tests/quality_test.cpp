@@ -68,6 +68,7 @@ TEST(PlainStems, EndingsComeOffAndFunctionWordsDropOut) {
       {"Кот и чай", "КОТ ЧАЙ"},
       {"Учиться, учусь!", "УЧИ УЧУ"},
       {"Ты можешь это сделать?", "СДЕЛА"},
+      {"Людей с детьми", "ЛЮД ДЕТ"},  // the instrumental in -ьми of людей, детей
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(utf8(stems.content_stems(text)), expected) << text;
 
