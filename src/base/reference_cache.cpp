@@ -1,6 +1,8 @@
 #include "base/reference_cache.h"
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "table/keep_selection.h"
 
@@ -106,13 +108,35 @@ void ReferenceCache::written(long record) {
   if (index < blocks_.size() && blocks_[index]) blocks_[index]->filled = 0;
 }
 
+ReferenceCache::Stop& ReferenceCache::stop_for(long ref_record) {
+  if (ref_record < 1) throw std::out_of_range("REF record " + std::to_string(ref_record));
+  if (static_cast<std::size_t>(ref_record) > stops_.size()) stops_.resize(static_cast<std::size_t>(ref_record));
+  return stops_[static_cast<std::size_t>(ref_record - 1)];
+}
+
 long ReferenceCache::walk_start(long ref_record, long first_link) const {
-  const auto it = stops_.find(ref_record);
-  return it != stops_.end() && it->second.first_link == first_link ? it->second.stopped_at : first_link;
+  const Stop* s = stop_of(ref_record);
+  return s && s->walked && s->first_link == first_link ? s->stopped_at : first_link;
 }
 
 void ReferenceCache::walk_stopped(long ref_record, long first_link, long stopped_at) {
-  stops_[ref_record] = {first_link, stopped_at};
+  stop_for(ref_record) = {first_link, stopped_at, true};
+}
+
+bool ReferenceCache::walk_known(long ref_record, long first_link) const {
+  const Stop* s = stop_of(ref_record);
+  return s && s->walked && s->first_link == first_link;
+}
+
+long ReferenceCache::known_link(long ref_record) const {
+  const Stop* s = stop_of(ref_record);
+  return s ? s->first_link : 0;
+}
+
+void ReferenceCache::link_seen(long ref_record, long first_link) {
+  Stop& s = stop_for(ref_record);
+  if (s.first_link == first_link) return;
+  s = {first_link, first_link, false};
 }
 
 }  // namespace vorna

@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "table/workspace.h"
@@ -78,6 +77,15 @@ class ReferenceCache {
   // last one stopped, or `first_link` when none is known.
   long walk_start(long ref_record, long first_link) const;
   void walk_stopped(long ref_record, long first_link, long stopped_at);
+  // Whether a walk of this list has stopped somewhere (walk_start() is then
+  // where a slot was free at the last reference), not only its head known.
+  bool walk_known(long ref_record, long first_link) const;
+  // The link of REF record `ref_record` to its chain as this run last saw
+  // it, 0 when it has not seen one set. A set link never changes, and a REF
+  // record gets one only once both its slots are taken: a list known to go
+  // on needs no read of its REF record to be followed or extended.
+  long known_link(long ref_record) const;
+  void link_seen(long ref_record, long first_link);
 
  private:
   struct Block {
@@ -85,9 +93,14 @@ class ReferenceCache {
     std::uint32_t filled = 0;  // records read
   };
   struct Stop {
-    long first_link = 0;
+    long first_link = 0;  // 0: nothing known of this REF record
     long stopped_at = 0;
+    bool walked = false;
   };
+  const Stop* stop_of(long ref_record) const {
+    return ref_record >= 1 && static_cast<std::size_t>(ref_record) <= stops_.size() ? &stops_[ref_record - 1] : nullptr;
+  }
+  Stop& stop_for(long ref_record);
   void resolve(table::Workspace& ws, int slots);
 
   bool exclusive_ = false;
@@ -99,7 +112,7 @@ class ReferenceCache {
   ListFields refc_fields_;
   bool ref_resolved_ = false;
   ListFields ref_fields_;
-  std::unordered_map<long, Stop> stops_;  // by REF record
+  std::vector<Stop> stops_;  // REF record n at n - 1
 };
 
 }  // namespace vorna

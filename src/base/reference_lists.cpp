@@ -46,7 +46,9 @@ void ChainGuard::judge(long record) {
   {
     const table::KeepSelection keep(ws_);
     ws_.select("REFC");
-    records_ = static_cast<long>(ws_.reccount());
+    // The count this copy knows settles most steps without asking the file.
+    records_ = static_cast<long>(ws_.known_reccount());
+    if (record < 1 || record > records_ || steps_ > records_) records_ = static_cast<long>(ws_.reccount());
   }
   if (record < 1 || record > records_) missing(record);
   if (steps_ > records_) fail("loops back at record " + std::to_string(record));
@@ -76,8 +78,17 @@ ReferenceScan::ReferenceScan(Context& c, int chain_slots)
 void ReferenceScan::seek(std::string_view prefix) { ws_.seek(prefix); }
 bool ReferenceScan::at_end() const { return ws_.eof(); }
 void ReferenceScan::next() { ws_.skip(1); }
-std::string_view ReferenceScan::word() const { return text::trim_right_spaces(ws_.field_view(word_)); }
-bool ReferenceScan::continues() const { return !is_empty_slot(ws_.field_view(link_)); }
+// REF's index key is its WORD: read from the index, not the record.
+std::string_view ReferenceScan::word() const { return text::trim_right_spaces(ws_.index_key()); }
+
+bool ReferenceScan::continues() const {
+  const long record = ws_.recno();
+  if (refs_.known_link(record) != 0) return true;
+  const std::string_view link = ws_.field_view(link_);
+  if (is_empty_slot(link)) return false;
+  refs_.link_seen(record, NUMNSENT(link));
+  return true;
+}
 
 void ReferenceScan::walk(std::string_view stem, void* visit, void (*call)(void*, long)) {
   guard_.new_chain(stem);
@@ -172,26 +183,31 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
   auto& refs = c.st.references;
   ws.select("REF");
   const ListFields& ref = refs.ref_fields(ws);
-  bool listed = !ws.eof() && text::trim_right_spaces(ws.field_view(ref.word)) == PTRIMW;
+  // The word as REF's index has it (its key is WORD): no read of the record.
+  bool listed = !ws.eof() && text::trim_right_spaces(ws.index_key()) == PTRIMW;
   if (!listed) {
     const bool soft = ws.soft_seek();
     ws.set_soft_seek(false);
     ws.seek(PTRIMW);
     ws.set_soft_seek(soft);
-    listed = ws.found() && text::trim_right_spaces(ws.field_view(ref.word)) == PTRIMW;
+    listed = ws.found() && text::trim_right_spaces(ws.index_key()) == PTRIMW;
   }
   if (!listed) return APPENDREF(c, PTRIMW, NOMSENT) != 0;
 
   const long ref_record = ws.recno();
-  const std::string first_link(ws.field_view(ref.link));
-  if (take_empty_slot(c, ref, 1, 2, NOMSENT)) return true;
-  if (is_empty_slot(first_link)) {
-    ws.select("REFC");
-    const long added = APPENDREF(c, PTRIMW, NOMSENT);
-    if (added == 0) return false;
-    ws.select("REF");
-    if (!link_chain(c, ref_record, added, PTRIMW)) tell_unlinked(c, added);
-    return true;  // recorded, though outside the chain if the link was refused
+  long head = refs.known_link(ref_record);
+  if (head == 0) {
+    const std::string first_link(ws.field_view(ref.link));
+    if (take_empty_slot(c, ref, 1, 2, NOMSENT)) return true;
+    if (is_empty_slot(first_link)) {
+      ws.select("REFC");
+      const long added = APPENDREF(c, PTRIMW, NOMSENT);
+      if (added == 0) return false;
+      ws.select("REF");
+      if (!link_chain(c, ref_record, added, PTRIMW)) tell_unlinked(c, added);
+      return true;  // recorded, though outside the chain if the link was refused
+    }
+    head = NUMNSENT(first_link);
   }
 
   // Pass over the full records of the chain, then fill or extend from there.
@@ -203,10 +219,22 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
   const int last_slot = KOLF >= 1 ? refc.slots[static_cast<std::size_t>(KOLF - 1)] : ws.field_number(slot_name(KOLF));
   const int link_field = refc.link;
   ChainGuard guard(ws, PTRIMW);
-  const long head = NUMNSENT(first_link);
   long record = refs.walk_start(ref_record, head);
   guard.step(record);
   ws.go_to(record);
+  if (!ws.opened_exclusive() && refs.walk_known(ref_record, head) && ws.rlock()) {
+    // The last walk stopped here with a slot free: lock first and read the
+    // record once, under the lock (a refused lock goes the long way below).
+    // Full after all, it is let go and the walk goes on from what was read.
+    for (int k = 1; k <= KOLF; ++k) {
+      if (!is_empty_slot(ws.field_view(refc.slots[static_cast<std::size_t>(k - 1)]))) continue;
+      ws.put(slot_name(k), STRNSENT(NOMSENT));
+      ws.unlock();
+      refs.written(record);
+      return true;
+    }
+    ws.unlock();
+  }
   while (!is_empty_slot(ws.field_view(last_slot))) {
     const std::string_view link = ws.field_view(link_field);
     if (is_empty_slot(link)) break;

@@ -61,9 +61,9 @@ long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT);
 // Follows one chain after another through REFC without trusting the links:
 // a link to a record that does not exist, or one that leads back into the
 // chain (which would never end), is a damaged base. A chain holds each record
-// at most once, so more steps than records means a loop. The record count is
-// read again before judging, since another copy may just have appended the
-// record it linked.
+// at most once, so more steps than records means a loop. A step beyond the
+// count this copy knows reads the count again before judging, since another
+// copy may just have appended the record it linked.
 class ChainGuard {
  public:
   ChainGuard(table::Workspace& ws, std::string_view stem) : ws_(ws), stem_(stem) {}

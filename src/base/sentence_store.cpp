@@ -1,6 +1,9 @@
 #include "base/sentence_store.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/knowledge_base.h"
 #include "scramble/scrambler.h"
@@ -79,10 +82,21 @@ std::optional<long> store_sentence(Context& c, std::string_view body, bool scram
     table::Workspace& ws = c.ws;
     number = static_cast<long>(ws.recno());
     long long start = 0;
-    if (number > 1) {
-      ws.go_to(number - 1);
+    if (number > 1 && ws.opened_exclusive()) {
+      ws.go_to(number - 1);  // from the record cache
       start = ws.num("NPOZ");
       ws.go_to(number);
+    } else if (number > 1) {
+      // Shared: the previous record read beside the new one, which stays
+      // current; going there and back would read the new record again.
+      const int npoz = ws.field_number("NPOZ");
+      std::vector<std::uint8_t> previous(ws.record_length());
+      if (ws.read_records(static_cast<std::uint32_t>(number - 1), 1, previous.data()) != 1)
+        throw table::TableError("record " + std::to_string(number - 1) + " vanished while appending",
+                                "NSENT.DIA");
+      const std::size_t at = ws.field_offset(npoz);
+      start = table::stored_number(std::string_view(reinterpret_cast<const char*>(previous.data()) + at,
+                                                    ws.fields()[static_cast<std::size_t>(npoz)].width));
     }
     ws.raw_seek(c.st.IFSENT, start, 0);
     written = ws.raw_write(c.st.IFSENT, body);

@@ -216,9 +216,15 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
     if (conversation && a.LASTSENT > 0) st.taught.push_back(a.LASTSENT);
   }
 
-  for (int I = 0; I < a.IMASL; ++I) {
-    a.IVES = a.MVES[I];
-    PREF1(c, a, a.MASL[I], a.MASLMIN[I], a.MASLMAX[I], a.MTYP[I] != 0);
+  {
+    // The weighting and the learning of every word look stems up in REF's
+    // index one after another: one take of its lock for them all, let go
+    // only where this copy could wait on another (an append, a refused lock).
+    const table::Workspace::HoldUntilWait ref_index(c.ws, "REF");
+    for (int I = 0; I < a.IMASL; ++I) {
+      a.IVES = a.MVES[I];
+      PREF1(c, a, a.MASL[I], a.MASLMIN[I], a.MASLMAX[I], a.MTYP[I] != 0);
+    }
   }
   if (out) *out = std::move(a);
   return true;

@@ -275,6 +275,15 @@ std::string_view WorkArea::field_bytes(int f) {
   return {reinterpret_cast<const char*>(record_.data()) + table_.field_offset(f), table_.fields()[f].width};
 }
 
+std::string_view WorkArea::index_key() {
+  if (order_ == 0) throw TableError("no controlling index to take a key from", table_.name());
+  if (cursor_valid_) return cursor_.key;
+  load();
+  const std::size_t i = static_cast<std::size_t>(order_ - 1);
+  make_key(i, record_.data(), key_a_.data());
+  return {reinterpret_cast<const char*>(key_a_.data()), indexes_[i].file->key_size()};
+}
+
 bool WorkArea::deleted() {
   if (phantom_) return false;
   load();

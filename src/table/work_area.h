@@ -50,6 +50,8 @@ class WorkArea {
   int field(std::string_view name) const;
 
   std::uint32_t reccount();
+  // The count last read or written, not asked of the file.
+  std::uint32_t known_count() const { return pending_append_ ? table_.count() + 1 : table_.count(); }
   std::uint32_t recno() const { return recno_; }
   bool bof() const { return bof_; }
   bool eof() const { return eof_; }
@@ -67,6 +69,10 @@ class WorkArea {
 
   // Stored bytes of a field of the current record (blanks on the phantom).
   std::string_view field_bytes(int field);
+  // The controlling index's key of the current record: as the index gave it
+  // when a seek or skip led here (the record is not read), else made from
+  // the record. Valid until the next operation on the area.
+  std::string_view index_key();
   bool deleted();
   // Stores `value` cut or blank-padded to the field's width.
   void put_padded(int field, std::string_view value);

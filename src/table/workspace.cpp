@@ -106,7 +106,33 @@ struct Workspace::Impl {
       if (a && is_alias(a->alias(), alias)) return *a;
     throw TableError("no open table has the alias " + std::string(alias), std::string(alias));
   }
+  // The HoldUntilWait alive, if any: the area it holds (null when none or
+  // when that table closed) and the index holds taken (empty when let go).
+  WorkArea* steady = nullptr;
+  std::vector<std::unique_ptr<NtxIndex::Hold>> steady_holds;
+
+  // Takes the steady hold when `a` is its table and it is not held.
+  void hold_for(WorkArea& a) {
+    if (&a != steady || !steady_holds.empty()) return;
+    steady_holds.reserve(a.index_count());
+    for (std::size_t i = 0; i < a.index_count(); ++i)
+      steady_holds.push_back(std::make_unique<NtxIndex::Hold>(a.index(i)));
+  }
+  // Lets the steady hold go (its changed pages written, then the index bytes
+  // released), to be taken again at the next lookup.
+  void let_go() {
+    std::vector<std::unique_ptr<NtxIndex::Hold>> holds;
+    holds.swap(steady_holds);
+    for (auto it = holds.rbegin(); it != holds.rend(); ++it) (*it)->finish();
+  }
+  // Before the indexes of `a` change or it closes.
+  void let_go_of(const WorkArea* a) {
+    if (a && a == steady) let_go();
+  }
+
   void close(int n) {
+    let_go_of(area(n));
+    if (area(n) == steady) steady = nullptr;
     if (area(n)) {
       std::unique_ptr<WorkArea> gone = std::move(areas[n - 1]);
       gone->close();
@@ -248,13 +274,26 @@ bool Workspace::opened_exclusive() const { return impl_->here().exclusive(); }
 // --- records -----------------------------------------------------------------
 
 std::uint32_t Workspace::reccount() { return impl_->here().reccount(); }
+std::uint32_t Workspace::known_reccount() const { return impl_->here().known_count(); }
 std::uint32_t Workspace::uncounted_records() const { return impl_->here().table().uncounted(); }
 void Workspace::count_uncounted_records() { impl_->here().count_uncounted(); }
 std::uint32_t Workspace::recno() const { return impl_->here().recno(); }
 void Workspace::go_to(long long number) { impl_->here().go_to(number); }
-void Workspace::go_top() { impl_->here().go_top(); }
-void Workspace::go_bottom() { impl_->here().go_bottom(); }
-void Workspace::skip(long long count) { impl_->here().skip(count); }
+void Workspace::go_top() {
+  WorkArea& a = impl_->here();
+  if (a.order() != 0) impl_->hold_for(a);
+  a.go_top();
+}
+void Workspace::go_bottom() {
+  WorkArea& a = impl_->here();
+  if (a.order() != 0) impl_->hold_for(a);
+  a.go_bottom();
+}
+void Workspace::skip(long long count) {
+  WorkArea& a = impl_->here();
+  if (a.order() != 0) impl_->hold_for(a);
+  a.skip(count);
+}
 bool Workspace::bof() const { return impl_->here().bof(); }
 bool Workspace::eof() const { return impl_->here().eof(); }
 bool Workspace::found() const { return impl_->here().found(); }
@@ -302,6 +341,8 @@ std::string_view Workspace::field_view(int number) const {
   return a.field_bytes(number);
 }
 
+std::string_view Workspace::index_key() const { return impl_->here().index_key(); }
+
 std::uint32_t Workspace::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out) {
   return impl_->here().read_records(first, n, out);
 }
@@ -339,22 +380,40 @@ void Workspace::put(std::string_view field, Number value) {
 
 bool Workspace::append_blank(const std::function<void()>& under_append_lock) {
   impl_->net_error = false;
-  const bool ok = impl_->here().append_blank(under_append_lock);
+  WorkArea& a = impl_->here();
+  impl_->let_go();  // the append may wait for its byte
+  const bool ok = a.append_blank(under_append_lock);
   impl_->net_error = !ok;
   return ok;
 }
 
-void Workspace::zap() { impl_->here().zap(); }
+void Workspace::zap() {
+  WorkArea& a = impl_->here();
+  impl_->let_go_of(&a);
+  a.zap();
+}
 
 // --- locks -------------------------------------------------------------------
 
-bool Workspace::rlock() { return impl_->here().rlock(); }
+bool Workspace::rlock() {
+  if (impl_->here().rlock()) return true;
+  impl_->let_go();  // the caller may try again or ask the user
+  return false;
+}
 void Workspace::unlock() { impl_->here().unlock(); }
 
 // --- indexes -----------------------------------------------------------------
 
-void Workspace::open_index(std::string_view file_name) { impl_->here().open_index(path_of(file_name), impl_->functions); }
-void Workspace::clear_indexes() { impl_->here().clear_indexes(); }
+void Workspace::open_index(std::string_view file_name) {
+  WorkArea& a = impl_->here();
+  impl_->let_go_of(&a);
+  a.open_index(path_of(file_name), impl_->functions);
+}
+void Workspace::clear_indexes() {
+  WorkArea& a = impl_->here();
+  impl_->let_go_of(&a);
+  a.clear_indexes();
+}
 void Workspace::set_order(int order) { impl_->here().set_order(order); }
 int Workspace::order() const { return impl_->here().order(); }
 struct Workspace::IndexHold::State {
@@ -365,6 +424,7 @@ Workspace::IndexHold::IndexHold(Workspace& ws, std::string_view alias) : state_(
   const int n = ws.area_of(alias);
   if (n == 0) return;
   WorkArea& a = *ws.impl_->area(n);
+  ws.impl_->hold_for(a);
   for (std::size_t i = 0; i < a.index_count(); ++i) state_->holds.push_back(std::make_unique<NtxIndex::Hold>(a.index(i)));
 }
 
@@ -378,9 +438,34 @@ Workspace::IndexHold::~IndexHold() {
   }
 }
 
-void Workspace::seek(std::string_view key) { impl_->here().seek(key, impl_->soft_seek); }
+void Workspace::seek(std::string_view key) {
+  WorkArea& a = impl_->here();
+  impl_->hold_for(a);
+  a.seek(key, impl_->soft_seek);
+}
+
+Workspace::HoldUntilWait::HoldUntilWait(Workspace& ws, std::string_view alias) : ws_(ws) {
+  if (ws.impl_->steady) return;
+  const int n = ws.area_of(alias);
+  WorkArea* a = ws.impl_->area(n);
+  if (!a || a->exclusive()) return;
+  ws.impl_->steady = a;
+  active_ = true;
+}
+
+Workspace::HoldUntilWait::~HoldUntilWait() {
+  if (!active_) return;
+  try {
+    ws_.impl_->let_go();
+  } catch (...) {
+    // The locks go with the holds in any case; a failed write of a changed
+    // page was dropped by its hold and is read again from the file.
+  }
+  ws_.impl_->steady = nullptr;
+}
 
 void Workspace::create_index(std::string_view file_name, std::string_view expression) {
+  impl_->let_go_of(&impl_->here());
   impl_->here().create_index(path_of(file_name), expression, impl_->functions);
 }
 

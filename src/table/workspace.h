@@ -107,6 +107,10 @@ class Workspace {
   // --- records -----------------------------------------------------------------
   // Deleted records included; in shared mode re-read from the file size.
   std::uint32_t reccount();
+  // The count as this copy last knew it, without asking the file: records
+  // are never taken away while the table is shared, so every record up to
+  // it exists; more may have been appended since (reccount()).
+  std::uint32_t known_reccount() const;
   std::uint32_t recno() const;  // reccount + 1 on the phantom record
   // Complete records the file held beyond its header's count at the open
   // (one is the trace of an append stopped before its count was written;
@@ -136,6 +140,12 @@ class Workspace {
   // The stored bytes of field `number` (field_number()) of the current
   // record; valid until the area moves, is written or closes.
   std::string_view field_view(int number) const;
+  // The controlling index's key of the current record (a field key is the
+  // field's stored bytes). After a seek or skip it comes from the index,
+  // without reading the record, which another copy may be changing; the
+  // key itself cannot change while this copy holds the index. TableError
+  // in natural order. Valid until the area moves, is written or closes.
+  std::string_view index_key() const;
   // Records first .. first + n - 1 of the current table, back to back, in
   // one read from the file after this copy's pending changes are written;
   // fewer where the table ends. Returns how many were read.
@@ -187,6 +197,33 @@ class Workspace {
     std::unique_ptr<State> state_;
   };
   void seek(std::string_view key);
+  // Holds every index of the table `alias` (opened shared) from the first
+  // seek, skip or IndexHold on it until the scope ends, across the record
+  // reads, record locks and writes in between: a run of lookups such as the
+  // learning of a sentence takes each index's lock and looks at its header
+  // once instead of once a lookup. It is let go, before anything that could
+  // wait on another copy, and taken again at the next lookup: before every
+  // append (on any table: an append waits for the append byte, and a copy
+  // holding that byte may be waiting for these indexes), when a record lock
+  // is refused (the caller may then retry or ask the user), and before the
+  // table's indexes change or it closes. Other copies' lookups on the table
+  // wait while it is held, never for longer than this copy's work between
+  // two such points. Keys this copy changes meanwhile reach the file when it
+  // is let go. One at a time: a second one made while one lives does nothing.
+  // Indexes of other tables looked up under it must come after `alias` in
+  // the order of aliases in which holds are taken (see IndexHold).
+  // Opened exclusively, nothing is held: no other copy reads the indexes.
+  class HoldUntilWait {
+   public:
+    HoldUntilWait(Workspace& ws, std::string_view alias);
+    ~HoldUntilWait();
+    HoldUntilWait(const HoldUntilWait&) = delete;
+    HoldUntilWait& operator=(const HoldUntilWait&) = delete;
+
+   private:
+    Workspace& ws_;
+    bool active_ = false;
+  };
   // Builds a new index over every record, replacing the file; it becomes the
   // only open index and the controlling order. `expression` is a field name or
   // a registered key-function expression.

@@ -384,15 +384,23 @@ TEST(SharedCopiesTest, AnotherCopysChangesBetweenTurnsAreSeen) {
   EXPECT_LT(b.st().weights.FSENTR(5) - before, b.st().weights.FSENTR(6) - before)
       << "the use count the other copy set was not read";
 
-  // REF holds 2 references, the first REFC record 20: the 22nd fills it, the
-  // other copy's 23rd starts a second record, and this copy's next one goes
-  // beside it rather than into a third.
-  for (int i = 9; i <= 22; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
+  // REF holds 2 references, the first REFC record 20: the other copy's 15th
+  // goes into the record where this copy's last reference went, and this
+  // copy's 16th beside it; the 22nd fills it, the other copy's 23rd starts a
+  // second record, and this copy's next one goes beside it rather than into
+  // a third.
+  for (int i = 9; i <= 14; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
+  ASSERT_EQ(other.learn("КНИГА"), 15);
+  for (int i = 16; i <= 22; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
   ASSERT_EQ(other.learn("КНИГА"), 23);
   ASSERT_EQ(b.learn("КНИГА"), 24);
   auto& ws = b.ws();
   ws.select("REFC");
   ASSERT_EQ(ws.reccount(), 2u);
+  ws.go_to(1);
+  std::vector<long> first;
+  for (long s = 3; s <= 22; ++s) first.push_back(s);
+  EXPECT_EQ(slots(ws, b.st().KOLF), first);
   ws.go_to(2);
   EXPECT_EQ(slots(ws, b.st().KOLF), (std::vector<long>{23, 24}));
 }

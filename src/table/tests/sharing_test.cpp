@@ -1,7 +1,9 @@
 // Two copies in one process: each Workspace opens its own files, and
 // open-file-description locks conflict between them exactly as between two
 // processes. Also the stand-in second copy (OtherCopyEnv) for the waits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "table/testing/fault_env.h"
 #include "table/lock_layout.h"
@@ -59,6 +61,70 @@ TEST_F(Sharing, WritesNeedTheRecordLock) {
   b.seek("ONE");
   EXPECT_FALSE(b.found());
   EXPECT_THROW(a.zap(), TableError);
+}
+
+// Whether some copy holds the index byte of `index`, asked of the system
+// without taking it.
+bool index_byte_held(const std::filesystem::path& index) {
+  const int fd = ::open(index.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + index.string());
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = static_cast<off_t>(lock_layout::kIndexByte);
+  probe.l_len = 1;
+  const int r = ::fcntl(fd, F_OFD_GETLK, &probe);
+  ::close(fd);
+  if (r != 0) throw std::runtime_error("cannot ask for the locks of " + index.string());
+  return probe.l_type != F_UNLCK;
+}
+
+// A hold kept between waits: taken at the first lookup, kept across record
+// locks and writes, let go when a record lock is refused and before an
+// append (where this copy could wait on another), and the keys changed
+// under it reach the other copy once it is let go.
+TEST_F(Sharing, IndexHeldBetweenWaitsIsLetGoBeforeEachOne) {
+  const std::filesystem::path index = dir.path() / "WORDS.NTX";
+  {
+    Workspace::HoldUntilWait hold(a, "WORDS");
+    EXPECT_FALSE(index_byte_held(index)) << "taken before any lookup";
+    a.seek("TW");
+    EXPECT_TRUE(index_byte_held(index));
+    EXPECT_EQ(a.index_key(), "TWO  ");
+    ASSERT_TRUE(a.rlock());
+    a.put("WORD", "TWINE");
+    a.unlock();
+    a.seek("TWINE");
+    EXPECT_EQ(a.recno(), 2u);
+    EXPECT_TRUE(index_byte_held(index)) << "let go without a wait";
+
+    b.go_to(1);
+    ASSERT_TRUE(b.rlock());
+    a.go_to(1);
+    EXPECT_FALSE(a.rlock());
+    ASSERT_FALSE(index_byte_held(index)) << "kept while the caller may ask the user";
+    b.seek("TWINE");
+    EXPECT_TRUE(b.found()) << "the key changed under the hold did not reach the file";
+    b.unlock();
+
+    a.seek("ONE");
+    ASSERT_TRUE(index_byte_held(index));
+    ASSERT_TRUE(a.append_blank());
+    EXPECT_FALSE(index_byte_held(index)) << "kept across an append";
+    a.put("WORD", "ZULU");
+    a.seek("ZULU");
+    EXPECT_TRUE(a.found());
+    EXPECT_TRUE(index_byte_held(index));
+  }
+  ASSERT_FALSE(index_byte_held(index)) << "kept after the scope";
+  b.seek("ZULU");
+  EXPECT_TRUE(b.found());
+  EXPECT_EQ(b.recno(), 4u);
+  b.set_order(0);
+  EXPECT_THROW(b.index_key(), TableError);
+  a.close_all();
+  b.close_all();
+  EXPECT_EQ(check(a, "WORDS.NTX", "WORDS.DIA"), std::vector<std::string>{});
 }
 
 TEST_F(Sharing, AppendsOfOneCopyReachTheOther) {
