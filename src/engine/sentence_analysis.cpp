@@ -1,6 +1,7 @@
 // DIFSENT: the word array of one sentence, the decision to learn it, storing
 // it, and the weighting of every collected stem.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -88,12 +89,14 @@ void add_punctuation_cues(Context& c, AnalysisState& a, std::string_view SENTIN)
 // The word tables the analysis of a sentence only reads, held for the whole
 // of it (in shared mode one take of each index's lock instead of one for
 // every seek), in the order of their aliases. Nothing under them waits on
-// another copy or asks the user anything.
+// another copy or asks the user anything. The endings (OKON) are looked up
+// only in a conversation: an import does not hold them.
 struct WordTableHolds {
-  explicit WordTableHolds(table::Workspace& ws)
-      : okon(ws, "OKON"), omon(ws, "OMON"), parw(ws, "PARW"), prist(ws, "PRIST"), triad(ws, "TRIAD"),
-        wordl(ws, "WORDL") {}
-  table::Workspace::IndexHold okon, omon, parw, prist, triad, wordl;
+  WordTableHolds(table::Workspace& ws, bool endings)
+      : okon(endings ? std::make_optional<table::Workspace::IndexHold>(ws, "OKON") : std::nullopt),
+        omon(ws, "OMON"), parw(ws, "PARW"), prist(ws, "PRIST"), triad(ws, "TRIAD"), wordl(ws, "WORDL") {}
+  std::optional<table::Workspace::IndexHold> okon;
+  table::Workspace::IndexHold omon, parw, prist, triad, wordl;
 };
 
 // Clears st.IDOB for what must not be learned; updates POLCHEL from a user or
@@ -176,7 +179,7 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
 
   const int len = static_cast<int>(SENTIN.size());
   {
-  const WordTableHolds holds(c.ws);
+  const WordTableHolds holds(c.ws, conversation);
   for (int IN = 1, IK = 0; IK < len;) {
     IK = RAZDEL(st, SENTIN, IN);
     PW = W;

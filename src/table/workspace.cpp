@@ -381,8 +381,14 @@ void Workspace::put(std::string_view field, Number value) {
 bool Workspace::append_blank(const std::function<void()>& under_append_lock) {
   impl_->net_error = false;
   WorkArea& a = impl_->here();
-  impl_->let_go();  // the append may wait for its byte
+  // The append waits for its byte. A copy holding that byte waits, if at
+  // all, for the table's own indexes (the keys its append owes): the hold is
+  // kept while a table without one is appended to, and let go otherwise.
+  const bool held_table = &a == impl_->steady;
+  if (a.index_count() > 0) impl_->let_go();
   const bool ok = a.append_blank(under_append_lock);
+  // Taken back at once: the new record's keys go into these indexes next.
+  if (ok && held_table) impl_->hold_for(a);
   impl_->net_error = !ok;
   return ok;
 }

@@ -202,16 +202,20 @@ class Workspace {
   // reads, record locks and writes in between: a run of lookups such as the
   // learning of a sentence takes each index's lock and looks at its header
   // once instead of once a lookup. It is let go, before anything that could
-  // wait on another copy, and taken again at the next lookup: before every
-  // append (on any table: an append waits for the append byte, and a copy
-  // holding that byte may be waiting for these indexes), when a record lock
-  // is refused (the caller may then retry or ask the user), and before the
+  // wait on another copy, and taken again at the next lookup: before an
+  // append to a table with indexes (it waits for the append byte, and a copy
+  // holding that byte may be waiting for the table's indexes; after an
+  // append to the held table it is taken back at once, for the new record's
+  // keys), when a record lock is refused (the caller may then retry or ask
+  // the user), and before the
   // table's indexes change or it closes. Other copies' lookups on the table
   // wait while it is held, never for longer than this copy's work between
   // two such points. Keys this copy changes meanwhile reach the file when it
   // is let go. One at a time: a second one made while one lives does nothing.
   // Indexes of other tables looked up under it must come after `alias` in
-  // the order of aliases in which holds are taken (see IndexHold).
+  // the order of aliases in which holds are taken (see IndexHold), and no
+  // copy's under_append_lock work may look anything up in an index (a copy
+  // appending to a table without indexes keeps its hold meanwhile).
   // Opened exclusively, nothing is held: no other copy reads the indexes.
   class HoldUntilWait {
    public:

@@ -110,7 +110,6 @@ TEST_F(Sharing, IndexHeldBetweenWaitsIsLetGoBeforeEachOne) {
     a.seek("ONE");
     ASSERT_TRUE(index_byte_held(index));
     ASSERT_TRUE(a.append_blank());
-    EXPECT_FALSE(index_byte_held(index)) << "kept across an append";
     a.put("WORD", "ZULU");
     a.seek("ZULU");
     EXPECT_TRUE(a.found());
@@ -125,6 +124,40 @@ TEST_F(Sharing, IndexHeldBetweenWaitsIsLetGoBeforeEachOne) {
   a.close_all();
   b.close_all();
   EXPECT_EQ(check(a, "WORDS.NTX", "WORDS.DIA"), std::vector<std::string>{});
+}
+
+// While an append waits for its byte the held index is free when the
+// table appended to has indexes (the copy appending before it may be waiting
+// for them), and kept when it has none.
+TEST(SharingStandIn, IndexHeldBetweenWaitsAndAppends) {
+  for (const bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "append to the held table" : "append to a table without indexes");
+    TempFolder dir;
+    PosixEnv posix;
+    OtherCopyEnv env(posix);
+    Workspace ws(env, dir.path());
+    open_words(ws, {"A", "B"});
+    ws.create_index("WORDS.NTX", "WORD");
+    ws.select_free();
+    create_table(env, ws.path_of("PLAIN.DIA"), word_fields(5));
+    ws.open_table("PLAIN.DIA");
+    const std::filesystem::path index = dir.path() / "WORDS.NTX";
+    std::vector<bool> held_while_waiting;
+    env.on_wait([&](const std::filesystem::path& p, std::uint64_t start) {
+      held_while_waiting.push_back(index_byte_held(index));
+      env.release(p, start);
+    });
+    Workspace::HoldUntilWait hold(ws, "WORDS");
+    ws.select("WORDS");
+    ws.seek("B");
+    ASSERT_TRUE(index_byte_held(index));
+    ws.select(indexed ? "WORDS" : "PLAIN");
+    env.hold(dir.path() / (indexed ? "WORDS.DIA" : "PLAIN.DIA"), lock_layout::kAppendByte, 1, LockKind::kWrite);
+    ASSERT_TRUE(ws.append_blank());
+    EXPECT_EQ(held_while_waiting, std::vector<bool>{!indexed});
+    EXPECT_TRUE(index_byte_held(index)) << "not taken back after the append";
+    ws.unlock();
+  }
 }
 
 TEST_F(Sharing, AppendsOfOneCopyReachTheOther) {
