@@ -387,6 +387,8 @@ bool Workspace::append_blank(const std::function<void()>& under_append_lock) {
   const bool held_table = &a == impl_->steady;
   if (a.index_count() > 0) impl_->let_go();
   const bool ok = a.append_blank(under_append_lock);
+  // Refused, the caller may try again or ask the user: nothing stays held.
+  if (!ok) impl_->let_go();
   // Taken back at once: the new record's keys go into these indexes next.
   if (ok && held_table) impl_->hold_for(a);
   impl_->net_error = !ok;

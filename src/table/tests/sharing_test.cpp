@@ -156,7 +156,18 @@ TEST(SharingStandIn, IndexHeldBetweenWaitsAndAppends) {
     ASSERT_TRUE(ws.append_blank());
     EXPECT_EQ(held_while_waiting, std::vector<bool>{!indexed});
     EXPECT_TRUE(index_byte_held(index)) << "not taken back after the append";
+    // A refused append (the new record locked by the other copy) may be
+    // followed by a question to the user: nothing is held then.
+    const std::uint32_t next = ws.reccount() + 1;
     ws.unlock();
+    env.hold(dir.path() / (indexed ? "WORDS.DIA" : "PLAIN.DIA"), lock_layout::record_byte(next), 1, LockKind::kWrite);
+    ws.select("WORDS");
+    ws.seek("A");
+    ASSERT_TRUE(index_byte_held(index));
+    ws.select(indexed ? "WORDS" : "PLAIN");
+    EXPECT_FALSE(ws.append_blank());
+    EXPECT_FALSE(index_byte_held(index)) << "held after a refused append";
+    env.release_all();
   }
 }
 
