@@ -206,8 +206,8 @@ class Workspace {
   // append to a table with indexes (it waits for the append byte, and a copy
   // holding that byte may be waiting for the table's indexes; after an
   // append to the held table it is taken back at once, for the new record's
-  // keys), when a record lock is refused (the caller may then retry or ask
-  // the user), and before the
+  // keys), when a record lock or an append is refused (the caller may then
+  // retry or ask the user), and before the
   // table's indexes change or it closes. Other copies' lookups on the table
   // wait while it is held, never for longer than this copy's work between
   // two such points. Keys this copy changes meanwhile reach the file when it
