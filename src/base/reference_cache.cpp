@@ -39,7 +39,7 @@ const std::uint8_t* ReferenceCache::refc_record(table::Workspace& ws, long recor
   const std::size_t index = static_cast<std::size_t>(record - 1) / kBlockRecords;
   const std::uint32_t at = static_cast<std::uint32_t>(record - 1) % kBlockRecords;
   if (index < blocks_.size() && blocks_[index] && at < blocks_[index]->filled)
-    return blocks_[index]->bytes.data() + at * record_length_;
+    return blocks_[index]->bytes.get() + at * record_length_;
 
   const table::KeepSelection keep(ws);
   ws.select("REFC");
@@ -48,11 +48,13 @@ const std::uint8_t* ReferenceCache::refc_record(table::Workspace& ws, long recor
     exclusive_ = ws.opened_exclusive();
   }
   if (index >= blocks_.size()) blocks_.resize(index + 1);
-  if (!blocks_[index]) blocks_[index] = std::make_unique<Block>();
+  if (!blocks_[index]) {
+    blocks_[index] = std::make_unique<Block>();
+    blocks_[index]->bytes.reset(new std::uint8_t[kBlockRecords * record_length_]);
+  }
   Block& b = *blocks_[index];
-  b.bytes.resize(kBlockRecords * record_length_);
-  b.filled = ws.read_records(static_cast<std::uint32_t>(index * kBlockRecords + 1), kBlockRecords, b.bytes.data());
-  return at < b.filled ? b.bytes.data() + at * record_length_ : nullptr;
+  b.filled = ws.read_records(static_cast<std::uint32_t>(index * kBlockRecords + 1), kBlockRecords, b.bytes.get());
+  return at < b.filled ? b.bytes.get() + at * record_length_ : nullptr;
 }
 
 void ReferenceCache::resolve(table::Workspace& ws, int slots) {

@@ -89,7 +89,8 @@ class ReferenceCache {
 
  private:
   struct Block {
-    std::vector<std::uint8_t> bytes;
+    // Left unfilled when made: read_records fills what `filled` counts.
+    std::unique_ptr<std::uint8_t[]> bytes;
     std::uint32_t filled = 0;  // records read
   };
   struct Stop {
