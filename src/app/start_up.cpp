@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include "app/welcome_texts.h"
+#include "base/held_writes.h"
 #include "base/knowledge_base.h"
 #include "base/remind.h"
 #include "base/settings_record.h"
@@ -25,6 +26,7 @@ std::string start_up(Context& c) {
   // The key function of TRIADB.NTX must be known before any index opens.
   register_base_key_functions(c.ws);
   if (!base_writable(c)) use_read_only_base(c.ws, c.st);
+  settle_interrupted_checkpoint(c);
   consume_index_reset_marker(c);
   c.ws.set_soft_seek(true);
   c.st.ISAM = false;

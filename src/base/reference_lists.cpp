@@ -124,7 +124,7 @@ bool take_empty_slot(Context& c, const ListFields& fields, int first, int last, 
     if (!RLOCK_WAIT(c)) continue;
     ws.go_to(record);
     if (is_empty_slot(ws.field_view(slot))) {
-      ws.put(slot_name(k), STRNSENT(NOMSENT));
+      ws.put_field(slot, STRNSENT(NOMSENT));
       ws.unlock();
       return true;
     }
@@ -150,7 +150,7 @@ bool link_chain(Context& c, long record, long target, std::string_view stem) {
     ws.go_to(record);
     const std::string link(ws.field_view(in_refc ? refc_link : ref_link));
     if (is_empty_slot(link)) {
-      ws.put("NREC", STRNSENT(target));
+      ws.put_field(in_refc ? refc_link : ref_link, STRNSENT(target));
       ws.unlock();
       if (in_refc) c.st.references.written(record);
       return true;
@@ -276,8 +276,10 @@ long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
       if (added != kEmptyMarkNumber) return 0;
       continue;
     }
-    if (ws.has_char_field("WORD")) ws.put("WORD", PTRIMW);
-    ws.put(slot_name(1), STRNSENT(NOMSENT));
+    const ListFields& fields = linked_table ? c.st.references.refc_fields(ws, c.st.KOLF) : c.st.references.ref_fields(ws);
+    if (fields.word >= 0) ws.put_field(fields.word, PTRIMW);
+    if (fields.slots.empty()) ws.put(slot_name(1), STRNSENT(NOMSENT));  // fails naming the field, as it always has
+    else ws.put_field(fields.slots[0], STRNSENT(NOMSENT));
     ws.unlock();
     if (linked_table) c.st.references.written(added);
     return added;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/held_writes.h"
 #include "base/settings_record.h"
 #include "engine/engine.h"
 #include "exchange/exchange.h"
@@ -25,6 +26,10 @@ void refuse(Context& c, const std::string& message) {
   c.ui.info(message);
   exchange::return_to_conversation(c.st, c.ui);
 }
+
+// Lines learned between two checkpoints of the held writes: what a killed
+// import can lose, and what the memory holds (a few MB of records).
+constexpr long kCheckpointLines = 10000;
 
 // Thrown out of the line loop when the base can take no more sentences.
 struct BaseFull {
@@ -106,6 +111,9 @@ ExchangeOutcome OBEDT(Context& c) {
 
   long counted = 0, learned = 0, done = 0, too_long = 0, undecodable = 0, stopped = 0;
   exchange::ProgressReport progress(c.ui, survey.lines);
+  // Ends (written back) however the loop ends, before anything else reads
+  // or writes the base.
+  HeldWrites held(c);
   try {
     exchange::for_each_line(*file, survey, [&](std::string_view line, exchange::LineFault fault) {
       AnalysisState analysis;
@@ -115,21 +123,25 @@ ExchangeOutcome OBEDT(Context& c) {
       if (analysis.refusal == AnalysisState::Refusal::kBaseFull) throw BaseFull{done + 1};
       if (analysis.refusal == AnalysisState::Refusal::kStopWord) ++stopped;
       if (analysis.LASTSENT > 0) ++learned;
-      progress.done(++done);
+      if (++done % kCheckpointLines == 0) held.checkpoint();
+      progress.done(done);
     });
   } catch (const BaseFull& full) {
     // What was learned stays; the counters are not moved, as after any
     // interruption, and the conversation goes on.
+    held.end();
     refuse(c, exchange::base_full_stop("FRAZ.TXT", "строке"_1251, full.at, "Выучено строк: "_1251, learned));
     return ExchangeOutcome::Returned;
   } catch (const table::IoError& e) {
     // The lines learned so far stay learned, as after any interruption; the
     // counters are not moved, since the file was not read to its end.
+    held.end();
     refuse(c, "Чтение файла "_1251 + kFile + " прервано: "_1251 + e.what() + ". Выучено строк: "_1251 +
                   std::to_string(counted) + "."_1251);
     return ExchangeOutcome::Returned;
   }
 
+  held.end();
   write_import_counters(c, counted);
   c.ui.cursor_arrow();
   if (too_long > 0)

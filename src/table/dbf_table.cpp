@@ -85,6 +85,10 @@ const std::uint8_t* DbfTable::cached_record(std::uint32_t recno) {
 }
 
 void DbfTable::read_record(std::uint32_t recno, std::uint8_t* out) {
+  if (const std::uint8_t* h = held(recno)) {
+    std::memcpy(out, h, header_.record_length);
+    return;
+  }
   if (cache_ && recno >= 1 && recno <= count_) {
     if (const std::uint8_t* p = cached_record(recno)) {
       std::memcpy(out, p, header_.record_length);
@@ -98,12 +102,26 @@ void DbfTable::read_record(std::uint32_t recno, std::uint8_t* out) {
 }
 
 void DbfTable::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out) {
-  const std::uint64_t at = header_.header_length + std::uint64_t{first - 1} * header_.record_length;
-  const std::size_t len = std::size_t{n} * header_.record_length;
-  if (file_.read_at(at, out, len) != len)
+  const std::size_t rl = header_.record_length;
+  const std::uint64_t at = header_.header_length + std::uint64_t{first - 1} * rl;
+  const std::size_t len = std::size_t{n} * rl;
+  // Held appends are not in the file yet: only what it holds is read.
+  const std::uint32_t from_file =
+      write_back_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(n, in_file_ >= first ? in_file_ - first + 1 : 0)) : n;
+  const std::size_t file_len = std::size_t{from_file} * rl;
+  if (file_len > 0 && file_.read_at(at, out, file_len) != file_len)
     throw TableError("damaged table: records " + std::to_string(first) + " to " + std::to_string(first + n - 1) +
                          " cut short",
                      name());
+  if (!held_.empty()) {
+    for (auto it = held_.lower_bound(first); it != held_.end() && it->first < first + n; ++it)
+      std::memcpy(out + std::size_t{it->first - first} * rl, held_bytes_.data() + it->second, rl);
+  }
+  if (from_file < n) {
+    for (std::uint32_t r = first + from_file; r < first + n; ++r)
+      if (!held(r))
+        throw TableError("damaged table: record " + std::to_string(r) + " neither in the file nor held", name());
+  }
   // Bulk reads (a whole table for an index or a count array) are kept out:
   // they would only push out the blocks that lookups use.
   if (cache_ && len <= kKeptReadBytes) keep_in_cache(first, n, out);
@@ -123,7 +141,16 @@ void DbfTable::keep_in_cache(std::uint32_t first, std::uint32_t n, const std::ui
   }
 }
 
+void DbfTable::hold(std::uint32_t recno, const std::uint8_t* record) {
+  const std::size_t rl = header_.record_length;
+  auto [it, added] = held_.try_emplace(recno, held_bytes_.size());
+  if (added) held_bytes_.resize(held_bytes_.size() + rl);
+  std::memcpy(held_bytes_.data() + it->second, record, rl);
+  if (cache_) cache_->store(recno, record);
+}
+
 void DbfTable::write_record(std::uint32_t recno, const std::uint8_t* record) {
+  if (write_back_) return hold(recno, record);
   const std::uint64_t at = header_.header_length + std::uint64_t{recno - 1} * header_.record_length;
   try {
     file_.write_at(at, record, header_.record_length);
@@ -138,6 +165,14 @@ void DbfTable::append_record(const std::uint8_t* record, const std::uint8_t* new
   if (count_ == 0xFFFFFFFFu) throw TableError("table full", name());
   const std::size_t rl = header_.record_length;
   const bool with_last = new_last && count_ > 0;
+  if (write_back_) {
+    if (with_last) hold(count_, new_last);
+    hold(count_ + 1, record);
+    ++count_;
+    dbf::encode_count_and_date(stamp_, count_, env_.now());
+    stamp_owed_ = true;
+    return;
+  }
   std::uint8_t* out = append_buf_.data();
   if (with_last) {
     std::memcpy(out, new_last, rl);
@@ -169,6 +204,7 @@ void DbfTable::count_uncounted() {
   if (uncounted_ == 0) return;
   if (exclusive_) {
     count_ += uncounted_;
+    if (write_back_) in_file_ += uncounted_;
   } else {
     lock_append();
     try {
@@ -191,9 +227,65 @@ void DbfTable::count_uncounted() {
 }
 
 void DbfTable::flush() {
-  if (!stamp_owed_) return;
-  file_.write_at(1, stamp_, sizeof stamp_);
+  if (held_.empty()) {
+    if (!stamp_owed_) return;
+    file_.write_at(1, stamp_, sizeof stamp_);
+    stamp_owed_ = false;
+    return;
+  }
+  owed_.clear();
+  owed_writes(owed_);
+  try {
+    for (const OwedWrite& w : owed_) file_.write_at(w.offset, w.bytes.data(), w.bytes.size());
+  } catch (...) {
+    // What reached the file is not known: the held records stay held (a
+    // later flush writes them again) and nothing cached is trusted.
+    forget_cache();
+    throw;
+  }
+  held_.clear();
+  held_bytes_.clear();
+  in_file_ = count_;
   stamp_owed_ = false;
+}
+
+void DbfTable::owed_writes(std::vector<OwedWrite>& out) const {
+  const std::string file = std::filesystem::path(name()).filename().string();
+  const std::size_t rl = header_.record_length;
+  const auto bytes_of = [&](std::size_t at) {
+    return held_bytes_.begin() + static_cast<std::ptrdiff_t>(at);
+  };
+  // The appended records, back to back with the end-of-file mark, in one
+  // write; then the count; then the changed records that may link to them.
+  const auto appended = held_.upper_bound(in_file_);
+  if (appended != held_.end()) {
+    OwedWrite run{file, header_.header_length + std::uint64_t{in_file_} * rl, {}};
+    std::uint32_t expect = in_file_ + 1;
+    for (auto it = appended; it != held_.end(); ++it, ++expect) {
+      if (it->first != expect || it->first > count_)
+        throw TableError("appended record " + std::to_string(expect) + " was never held", name());
+      run.bytes.insert(run.bytes.end(), bytes_of(it->second), bytes_of(it->second + rl));
+    }
+    run.bytes.push_back(dbf::kEndOfFile);
+    out.push_back(std::move(run));
+  }
+  if (stamp_owed_) out.push_back({file, 1, std::vector<std::uint8_t>(stamp_, stamp_ + sizeof stamp_)});
+  // The changed records, neighbours in one write each.
+  for (auto it = held_.begin(); it != appended;) {
+    OwedWrite w{file, header_.header_length + std::uint64_t{it->first - 1} * rl, {}};
+    std::uint32_t next = it->first;
+    for (; it != appended && it->first == next; ++it, ++next)
+      w.bytes.insert(w.bytes.end(), bytes_of(it->second), bytes_of(it->second + rl));
+    out.push_back(std::move(w));
+  }
+}
+
+void DbfTable::set_write_back(bool on) {
+  if (on == write_back_) return;
+  if (on && !exclusive_) throw TableError("records can be held back only in a table opened exclusively", name());
+  if (!on) flush();
+  in_file_ = count_;
+  write_back_ = on;
 }
 
 DbfTable::~DbfTable() {
@@ -206,6 +298,9 @@ DbfTable::~DbfTable() {
 
 void DbfTable::remove_all_records() {
   forget_cache();
+  held_.clear();
+  held_bytes_.clear();
+  in_file_ = 0;
   file_.truncate(header_.header_length);
   stamp_owed_ = false;  // the stamp below supersedes it
   const std::uint8_t eof = dbf::kEndOfFile;

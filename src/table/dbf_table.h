@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -77,8 +78,20 @@ class DbfTable {
   void append_record(const std::uint8_t* record, const std::uint8_t* new_last = nullptr);
   // Removes every record. REQUIRES: opened exclusively.
   void remove_all_records();
-  // Writes the header's count and date still owed by exclusive appends.
+  // Writes what is still owed to the file: the records held back (see
+  // set_write_back) and the header's count and date of exclusive appends.
   void flush();
+
+  // Opened exclusively, written and appended records may be held in memory
+  // (reads see them) until flush(), which writes the appended records in
+  // one write, then the header that counts them, then the changed records
+  // in the order of their numbers (owed_writes()). A copy killed before
+  // flush() leaves the file as the last flush left it. Turning it off
+  // flushes. REQUIRES: opened exclusively.
+  void set_write_back(bool on);
+  bool write_back() const { return write_back_; }
+  // What flush() would write now, in its order, added to `out`.
+  void owed_writes(std::vector<OwedWrite>& out) const;
 
   // Complete records the file held beyond the header's count when it was
   // opened (shared: once no append was under way). A copy stopped between
@@ -118,6 +131,21 @@ class DbfTable {
   bool stamp_owed_ = false;
   std::uint32_t uncounted_ = 0;
   std::unique_ptr<RecordCache> cache_;  // exclusive opens only
+
+  // Write-back: the bytes of each held record (record number -> its place
+  // in held_bytes_), and how many records the file holds (the rest of
+  // count_ are held appends).
+  const std::uint8_t* held(std::uint32_t recno) const {
+    if (held_.empty()) return nullptr;
+    const auto it = held_.find(recno);
+    return it == held_.end() ? nullptr : held_bytes_.data() + it->second;
+  }
+  void hold(std::uint32_t recno, const std::uint8_t* record);
+  bool write_back_ = false;
+  std::uint32_t in_file_ = 0;
+  std::map<std::uint32_t, std::size_t> held_;
+  std::vector<std::uint8_t> held_bytes_;
+  std::vector<OwedWrite> owed_;  // scratch of flush(), kept for its buffers
 };
 
 }  // namespace vorna::table

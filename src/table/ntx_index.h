@@ -78,6 +78,10 @@ class NtxIndex {
   void replace(const std::uint8_t* old_key, const std::uint8_t* new_key, std::uint32_t recno);
   // Empties the index, keeping its key.
   void clear();
+  // Changed pages kept in memory until write_held() (NtxPager::set_write_back).
+  void set_write_back(bool on) { pager_.set_write_back(on); }
+  void write_held() { pager_.write_held(); }
+  void owed_writes(std::vector<OwedWrite>& out) const { pager_.owed_writes(out); }
 
   // Holds the index across several operations, which then count as one
   // change: one take of the index byte (shared mode), one look at the

@@ -54,6 +54,9 @@ void NtxPager::Hold::finish() {
 
 void NtxPager::begin_hold() {
   if (holds_++ > 0) return;
+  begun_root_ = hdr_.root;
+  begun_free_ = hdr_.free_head;
+  begun_end_ = end_;
   try {
     if (!exclusive_) file_.lock(lock_layout::kIndexByte, 1, file_.guard_kind(), true);
     if (!exclusive_ || reload_) {
@@ -73,6 +76,26 @@ void NtxPager::begin_hold() {
 void NtxPager::end_hold(bool finished) {
   if (--holds_ > 0) return;
   std::exception_ptr failure;
+  if (write_back_) {
+    if (finished) {
+      for (auto& p : pending_) {
+        auto& kept = held_[p.offset];
+        if (kept) spare_pages_.push_back(std::move(kept));
+        kept = std::move(p.bytes);
+      }
+      pending_.clear();
+      // The version moves as it would have had each hold been written.
+      if (changed_ && bump_header()) header_owed_ = true;
+    } else {
+      // Nothing reached the file: the tree is as the hold found it.
+      drop_pending();
+      hdr_.root = begun_root_;
+      hdr_.free_head = begun_free_;
+      end_ = begun_end_;
+    }
+    changed_ = false;
+    return;
+  }
   if (finished) {
     try {
       for (auto& p : pending_) {
@@ -110,6 +133,8 @@ std::uint8_t* NtxPager::pending_page(std::uint32_t offset) {
 const std::uint8_t* NtxPager::page(std::uint32_t offset) {
   if (!pending_.empty())
     if (std::uint8_t* p = pending_page(offset)) return p;
+  if (!held_.empty())
+    if (const auto it = held_.find(offset); it != held_.end()) return it->second.get();
   if (std::uint8_t* p = cache_.find(offset)) return p;
   if (offset < ntx::kPageSize || offset % ntx::kPageSize != 0)
     damaged("page offset " + num(offset) + " is not a multiple of 1024 after the header");
@@ -127,6 +152,10 @@ const std::uint8_t* NtxPager::page(std::uint32_t offset) {
 void NtxPager::read_raw(std::uint32_t offset, std::uint8_t* out, const char* what) {
   if (std::uint8_t* p = pending_page(offset)) {
     std::memcpy(out, p, ntx::kPageSize);
+    return;
+  }
+  if (const auto it = held_.find(offset); it != held_.end()) {
+    std::memcpy(out, it->second.get(), ntx::kPageSize);
     return;
   }
   if (file_.read_at(offset, out, ntx::kPageSize) != ntx::kPageSize)
@@ -210,19 +239,68 @@ void NtxPager::refresh_header() {
 }
 
 void NtxPager::commit_header() {
-  if (exclusive_ && bumped_ && hdr_.root == disk_root_ && hdr_.free_head == disk_free_) return;
+  if (bump_header()) write_header();
+}
+
+bool NtxPager::bump_header() {
+  if (exclusive_ && bumped_ && hdr_.root == disk_root_ && hdr_.free_head == disk_free_) return false;
   bumped_ = true;
   disk_root_ = hdr_.root;
   disk_free_ = hdr_.free_head;
   ++hdr_.version;
-  std::uint8_t head[10];
+  return true;
+}
+
+void NtxPager::header_bytes(std::uint8_t (&head)[10]) const {
   put_u16(head, hdr_.version);
   put_u32(head + 2, hdr_.root);
   put_u32(head + 6, hdr_.free_head);
+}
+
+void NtxPager::write_header() {
+  std::uint8_t head[10];
+  header_bytes(head);
   file_.write_at(2, head, sizeof head);
 }
 
+void NtxPager::owed_writes(std::vector<OwedWrite>& out) const {
+  const std::string file = std::filesystem::path(name()).filename().string();
+  for (const auto& [offset, bytes] : held_) out.push_back({file, offset, {bytes.get(), bytes.get() + ntx::kPageSize}});
+  if (header_owed_) {
+    std::uint8_t head[10];
+    header_bytes(head);
+    out.push_back({file, 2, {head, head + sizeof head}});
+  }
+}
+
+void NtxPager::set_write_back(bool on) {
+  if (on == write_back_) return;
+  if (on && !exclusive_) throw TableError("index pages can be held back only in an index opened exclusively", name());
+  if (!on) write_held();
+  write_back_ = on;
+}
+
+void NtxPager::write_held() {
+  if (holds_ > 0) throw TableError("index pages written back during a change", name());
+  try {
+    for (auto it = held_.begin(); it != held_.end();) {
+      file_.write_at(it->first, it->second.get(), ntx::kPageSize);
+      std::memcpy(cache_.add(it->first), it->second.get(), ntx::kPageSize);
+      spare_pages_.push_back(std::move(it->second));
+      it = held_.erase(it);
+    }
+    if (header_owed_) write_header();
+    header_owed_ = false;
+  } catch (...) {
+    // The pages not yet written stay held; those written are the same bytes.
+    throw;
+  }
+}
+
 void NtxPager::reset(const std::uint8_t* root) {
+  for (auto& [offset, bytes] : held_) spare_pages_.push_back(std::move(bytes));
+  held_.clear();
+  header_owed_ = false;
   file_.truncate(2 * ntx::kPageSize);
   cache_.clear();
   drop_pending();

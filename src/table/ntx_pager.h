@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,14 @@ class NtxPager {
   void reset(const std::uint8_t* root);
   [[noreturn]] void damaged(const std::string& fault) const;
 
+  // Opened exclusively, the pages a finished hold changed may be kept in
+  // memory (reads see them) until write_held() writes them in the order of
+  // their offsets, then the header. Turning it off writes them.
+  void set_write_back(bool on);
+  void write_held();
+  // What write_held() would write, in its order, added to `out`.
+  void owed_writes(std::vector<OwedWrite>& out) const;
+
   // Holds the index across several operations, which then count as one
   // change. Ended without finish() (an error), it drops every page it had
   // changed and re-reads the file before the next operation.
@@ -92,6 +101,12 @@ class NtxPager {
   void end_hold(bool finished);
   void refresh_header();
   void commit_header();
+  // Moves the version (and what the file's header is known to hold); true
+  // when the header must be written for it.
+  bool bump_header();
+  void write_header();
+  // The header's version, root and free list as stored from byte 2.
+  void header_bytes(std::uint8_t (&head)[10]) const;
 
   TableFile file_;
   ntx::Header hdr_;
@@ -111,6 +126,14 @@ class NtxPager {
     std::unique_ptr<std::uint8_t[]> bytes;
   };
   std::vector<PendingPage> pending_;
+  // Write-back: pages of finished holds not yet written, by offset; the
+  // header is owed with them. What the outermost hold began from, put back
+  // when it is abandoned (the file was not touched).
+  bool write_back_ = false;
+  bool header_owed_ = false;
+  std::map<std::uint32_t, std::unique_ptr<std::uint8_t[]>> held_;
+  std::uint32_t begun_root_ = 0, begun_free_ = 0;
+  std::uint64_t begun_end_ = 0;
   std::vector<std::unique_ptr<std::uint8_t[]>> spare_pages_;  // buffers of pages written, for reuse
 };
 

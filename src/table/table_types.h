@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <stdexcept>
+#include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace vorna::table {
@@ -27,6 +29,15 @@ class TableError : public std::runtime_error {
 };
 
 using Number = long long;
+
+// A write a table or index still owes its file (held back, see
+// DbfTable::set_write_back): `bytes` at `offset` of the file named `file`
+// (its name in the folder, no path).
+struct OwedWrite {
+  std::string file;
+  std::uint64_t offset = 0;
+  std::vector<std::uint8_t> bytes;
+};
 
 struct FieldInfo {
   std::string name;    // upper-case ASCII, at most 10 characters

@@ -399,13 +399,28 @@ bool WorkArea::rlock() {
 }
 
 void WorkArea::unlock() {
-  flush();
+  commit();
+  if (!table_.write_back()) table_.flush();
   if (!table_.exclusive()) release_record_locks();
 }
 
 void WorkArea::flush() {
   commit();
   table_.flush();
+  for (auto& ix : indexes_) ix.file->write_held();
+}
+
+void WorkArea::owed_writes(std::vector<OwedWrite>& out) {
+  commit();
+  table_.owed_writes(out);
+  for (auto& ix : indexes_) ix.file->owed_writes(out);
+}
+
+void WorkArea::set_write_back(bool on) {
+  commit();
+  // Off: the records reach the file before the index pages that point at them.
+  table_.set_write_back(on);
+  for (auto& ix : indexes_) ix.file->set_write_back(on);
 }
 
 void WorkArea::open_index(const std::filesystem::path& path, const KeyFunctions& functions) {
@@ -425,6 +440,7 @@ void WorkArea::open_index(const std::filesystem::path& path, const KeyFunctions&
     throw TableError("key size " + std::to_string(ix->key_size()) + " disagrees with the width " +
                          std::to_string(source->field_width()) + " of field " + ix->expression(),
                      ix->name());
+  if (table_.write_back()) ix->set_write_back(true);
   indexes_.push_back({std::move(ix), std::move(*source)});
   if (indexes_.size() == 1) order_ = 1;
   cursor_valid_ = false;
@@ -443,6 +459,8 @@ void WorkArea::create_index(const std::filesystem::path& path, std::string_view 
     throw TableError("key expression \"" + std::string(expression) + "\" gives keys of " + std::to_string(key_size) +
                          " bytes (must be 1 to 256)",
                      path.string());
+  // The keys are read from the file's records: what is held goes there first.
+  if (table_.write_back()) flush();
   indexes_.clear();
   order_ = 0;
 
@@ -468,6 +486,7 @@ void WorkArea::create_index(const std::filesystem::path& path, std::string_view 
   }
   sort_keys(keys);
   auto ix = NtxIndex::create(env_, path, std::string(expression), keys, table_.exclusive(), cache_pages_);
+  if (table_.write_back()) ix->set_write_back(true);
   hold.reset();
   indexes_.push_back({std::move(ix), std::move(*source)});
   order_ = 1;
@@ -476,6 +495,7 @@ void WorkArea::create_index(const std::filesystem::path& path, std::string_view 
 
 void WorkArea::clear_indexes() {
   commit();
+  if (table_.write_back()) flush();  // the pages the indexes hold, after the records they point at
   indexes_.clear();
   order_ = 0;
   cursor_valid_ = false;

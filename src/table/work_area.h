@@ -100,8 +100,16 @@ class WorkArea {
     table_.count_uncounted();
   }
   // commit(), then the header's count and date still owed by exclusive
-  // appends: afterwards the file holds everything this area changed.
+  // appends and whatever is held back: afterwards the files hold everything
+  // this area changed (the table first, then its indexes).
   void flush();
+  // Opened exclusively: changed records and index pages are held in memory
+  // across unlocks until flush() or close (DbfTable::set_write_back).
+  // Turning it off flushes.
+  void set_write_back(bool on);
+  bool write_back() const { return table_.write_back(); }
+  // commit(), then what flush() would write, in its order, added to `out`.
+  void owed_writes(std::vector<OwedWrite>& out);
 
  private:
   struct OpenIndex {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 #include "table/index_checker.h"
 #include "table/raw_files.h"
@@ -80,6 +81,12 @@ Number stored_number(std::string_view bytes) {
   return whole;
 }
 
+struct Workspace::IndexHold::State {
+  std::unique_ptr<std::optional<NtxIndex::Hold>[]> holds;
+  std::size_t room = 0;   // holds made
+  std::size_t taken = 0;  // holds[0 .. taken) hold an index
+};
+
 struct Workspace::Impl {
   Impl(Env& env, WorkspaceOptions opts) : options(opts), raw(env) {}
 
@@ -92,6 +99,7 @@ struct Workspace::Impl {
   RawFiles raw;
   std::vector<std::unique_ptr<WorkArea>> areas;  // area n at n - 1
   int current = 1;
+  std::unique_ptr<IndexHold::State> spare_hold;  // the room of the last index hold, for the next
 
   WorkArea* area(int n) const {
     return n >= 1 && static_cast<std::size_t>(n) <= areas.size() ? areas[n - 1].get() : nullptr;
@@ -277,6 +285,9 @@ std::uint32_t Workspace::reccount() { return impl_->here().reccount(); }
 std::uint32_t Workspace::known_reccount() const { return impl_->here().known_count(); }
 std::uint32_t Workspace::uncounted_records() const { return impl_->here().table().uncounted(); }
 void Workspace::count_uncounted_records() { impl_->here().count_uncounted(); }
+void Workspace::set_write_back(bool on) { impl_->here().set_write_back(on); }
+void Workspace::flush_area() { impl_->here().flush(); }
+void Workspace::owed_writes(std::vector<OwedWrite>& out) { impl_->here().owed_writes(out); }
 std::uint32_t Workspace::recno() const { return impl_->here().recno(); }
 void Workspace::go_to(long long number) { impl_->here().go_to(number); }
 void Workspace::go_top() {
@@ -347,9 +358,10 @@ std::uint32_t Workspace::read_records(std::uint32_t first, std::uint32_t n, std:
   return impl_->here().read_records(first, n, out);
 }
 
-void Workspace::put(std::string_view field, std::string_view value) {
+void Workspace::put(std::string_view field, std::string_view value) { put_field(impl_->here().field(field), value); }
+
+void Workspace::put_field(int f, std::string_view value) {
   WorkArea& a = impl_->here();
-  const int f = a.field(field);
   const FieldInfo& info = a.table().fields()[f];
   if (info.type != 'N' && info.type != 'F') return a.put_padded(f, value);
   const std::string_view text = trim_blanks(value);
@@ -424,26 +436,35 @@ void Workspace::clear_indexes() {
 }
 void Workspace::set_order(int order) { impl_->here().set_order(order); }
 int Workspace::order() const { return impl_->here().order(); }
-struct Workspace::IndexHold::State {
-  std::vector<std::unique_ptr<NtxIndex::Hold>> holds;
-};
-
-Workspace::IndexHold::IndexHold(Workspace& ws, std::string_view alias) : state_(std::make_unique<State>()) {
+Workspace::IndexHold::IndexHold(Workspace& ws, std::string_view alias) : ws_(ws) {
   const int n = ws.area_of(alias);
   if (n == 0) return;
   WorkArea& a = *ws.impl_->area(n);
   ws.impl_->hold_for(a);
-  for (std::size_t i = 0; i < a.index_count(); ++i) state_->holds.push_back(std::make_unique<NtxIndex::Hold>(a.index(i)));
+  if (a.index_count() == 0) return;
+  // Holds are taken for every stem of every phrase: the room of the last
+  // one is used again rather than allocated anew.
+  state_ = std::move(ws.impl_->spare_hold);
+  if (!state_) state_ = std::make_unique<State>();
+  if (state_->room < a.index_count()) {
+    state_->holds = std::make_unique<std::optional<NtxIndex::Hold>[]>(a.index_count());
+    state_->room = a.index_count();
+  }
+  for (; state_->taken < a.index_count(); ++state_->taken) state_->holds[state_->taken].emplace(a.index(state_->taken));
 }
 
 Workspace::IndexHold::~IndexHold() {
-  for (auto it = state_->holds.rbegin(); it != state_->holds.rend(); ++it) {
+  if (!state_) return;
+  while (state_->taken > 0) {
+    std::optional<NtxIndex::Hold>& h = state_->holds[--state_->taken];
     try {
-      (*it)->finish();
+      h->finish();
     } catch (...) {
       // Only reads happen under the hold; its lock is released in any case.
     }
+    h.reset();
   }
+  if (!ws_.impl_->spare_hold) ws_.impl_->spare_hold = std::move(state_);
 }
 
 void Workspace::seek(std::string_view key) {

@@ -118,6 +118,15 @@ class Workspace {
   // them in. Opened exclusively, they are not part of the table till then.
   std::uint32_t uncounted_records() const;
   void count_uncounted_records();
+  // Opened exclusively: the current table's changed records and index pages
+  // stay in memory across unlocks until flush_area() or close, which write
+  // the table's records, its header, then its indexes (WorkArea). Turning
+  // it off flushes. TableError when the table is opened shared.
+  void set_write_back(bool on);
+  // Writes everything the current area still owes its files.
+  void flush_area();
+  // What flush_area() would write, in its order, added to `out`.
+  void owed_writes(std::vector<OwedWrite>& out);
   void go_to(long long number);  // outside 1..reccount: phantom, BOF and EOF true
   void go_top();
   void go_bottom();
@@ -153,6 +162,8 @@ class Workspace {
   // REQUIRES (shared mode): the current record is locked by this copy.
   // Text is cut or blank-padded to the width; keys of every open index follow.
   void put(std::string_view field, std::string_view value);
+  // The same for field `number` (field_number()), for writes on every record.
+  void put_field(int number, std::string_view value);
   // TableError when the value does not fit the width.
   void put(std::string_view field, Number value);
 
@@ -192,8 +203,10 @@ class Workspace {
     IndexHold(const IndexHold&) = delete;
     IndexHold& operator=(const IndexHold&) = delete;
 
+    struct State;  // the holds; one is kept by the workspace for the next hold
+
    private:
-    struct State;
+    Workspace& ws_;
     std::unique_ptr<State> state_;
   };
   void seek(std::string_view key);

@@ -5,15 +5,23 @@
 // leaves (one record beyond a count, an index cut short) is mended instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
 
 #include "app/run_conversation.h"
+#include "base/base_check.h"
+#include "base/knowledge_base.h"
+#include "base/held_writes.h"
+#include "exchange/exchange.h"
 #include "app/tests/fixture.h"
+#include "table/env_wrapper.h"
 #include "table/index_checker.h"
 #include "table/tests/table_fixture.h"
 #include "app/welcome_texts.h"
+#include "text/codepage.h"
+#include "ui/quiet_port.h"
 
 namespace vorna::app::testing {
 namespace {
@@ -163,6 +171,133 @@ TEST(DamagedBase, DamagedIndexIsRebuilt) {
     EXPECT_EQ(table::check_index(base.env, base.path() / "REFW.NTX", base.path() / "REF.DIA"),
               std::vector<std::string>{});
     EXPECT_FALSE(base.has("REFW.NTX.new"));
+  }
+}
+
+// Keeps a copy of the base folder after every change made through it (a
+// write, a cut, a removal) while armed: the files as a copy killed right
+// then would leave them.
+class SnapshotEnv final : public table::EnvWrapper {
+ public:
+  SnapshotEnv(table::Env& base, std::filesystem::path folder) : EnvWrapper(base), folder_(std::move(folder)) {}
+  bool armed = false;
+  std::vector<std::map<std::string, Bytes>> snapshots;
+
+  std::unique_ptr<table::File> open(const std::filesystem::path& path, table::OpenMode mode) override {
+    return std::make_unique<File>(EnvWrapper::open(path, mode), *this);
+  }
+  bool remove(const std::filesystem::path& path) override {
+    const bool removed = EnvWrapper::remove(path);
+    changed();
+    return removed;
+  }
+  void changed() {
+    if (armed) snapshots.push_back(folder_bytes(folder_));
+  }
+
+ private:
+  class File final : public table::FileWrapper {
+   public:
+    File(std::unique_ptr<table::File> inner, SnapshotEnv& env) : FileWrapper(std::move(inner)), env_(env) {}
+    void write_at(std::uint64_t offset, const void* buf, std::size_t n) override {
+      FileWrapper::write_at(offset, buf, n);
+      env_.changed();
+    }
+    void truncate(std::uint64_t size) override {
+      FileWrapper::truncate(size);
+      env_.changed();
+    }
+
+   private:
+    SnapshotEnv& env_;
+  };
+  std::filesystem::path folder_;
+};
+
+std::string phrase(int i) {
+  static const char* const kWords[] = {"погода", "сегодня", "хорошая", "книга", "интересная", "дом",
+                                       "большой", "город", "красивый", "солнце", "светит", "ярко"};
+  std::string line = "Строка" + std::to_string(i % 30);
+  for (int k = 0, rest = i; k < 5; ++k, rest /= 12) line += std::string(" ") + kWords[rest % 12];
+  return w(line);
+}
+
+// A copy killed at any write of a checkpoint of held writes: the next start
+// opens the base and answers, the sentences are those of the checkpoint
+// before or of this one, and the whole check finds nothing (no reference to
+// a missing sentence, no chain into nowhere, no count behind its file).
+TEST(DamagedBase, KilledInsideACheckpointOfHeldWrites) {
+  TestBase base;
+  base.add_sentences({w("Первая фраза базы знаний.")});
+  SnapshotEnv env(base.env, base.path());
+  long before = 0, after = 0;
+  {
+    table::Workspace ws(env, base.path());
+    ProgramState st;
+    ui::QuietPort port{ui::QuietPort::kYes};
+    Context c{ws, st, port, env};
+    ws.set_soft_seek(true);
+    OPENALL(c);
+    derive_run_state(c);
+    TextImportMode mode(st);
+    HeldWrites held(c);
+    ASSERT_TRUE(held.active());
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(learn_text_line(c, phrase(i)));
+    held.checkpoint();
+    ws.select("NSENT");
+    before = static_cast<long>(ws.reccount());
+    for (int i = 120; i < 300; ++i) ASSERT_TRUE(learn_text_line(c, phrase(i)));
+    ws.select("NSENT");
+    after = static_cast<long>(ws.reccount());
+    env.armed = true;
+    held.checkpoint();
+    env.armed = false;
+  }
+  ASSERT_GE(env.snapshots.size(), 6u);  // the journal; each table's appended records, count, changes; the index
+  struct Case {
+    std::string what;
+    std::map<std::string, Bytes> files;
+    long sentences;  // 0: those of either checkpoint
+  };
+  std::vector<Case> cases;
+  for (std::size_t k = 0; k < env.snapshots.size(); ++k)
+    cases.push_back({"killed after change " + std::to_string(k + 1) + " of " + std::to_string(env.snapshots.size()),
+                     env.snapshots[k], after});  // the journal, written first, is whole in each
+  // The journal cut short, or naming a file it may not: nothing of it is written.
+  const Bytes journal = env.snapshots[0].at(kCheckpointJournal);
+  for (const std::size_t keep : {journal.size() / 2, journal.size() - 1}) {
+    cases.push_back({"journal cut to " + std::to_string(keep) + " bytes", env.snapshots[0], before});
+    cases.back().files[kCheckpointJournal].resize(keep);
+  }
+  cases.push_back({"journal naming another file", env.snapshots[0], before});
+  {
+    Bytes& j = cases.back().files[kCheckpointJournal];
+    const std::string name = "NSENT.DIA";
+    const auto at = std::search(j.begin(), j.end(), name.begin(), name.end());
+    ASSERT_NE(at, j.end());
+    std::copy_n("NSENT.BAK", name.size(), at);
+  }
+  RecordProperty("kill_points", static_cast<int>(cases.size()));
+  const auto finished = folder_bytes(base.path());
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const auto& [name, bytes] : finished) std::filesystem::remove(base.path() / name);
+    for (const auto& [name, bytes] : k.files) write_bytes(base.path() / name, bytes);
+    {
+      Session s(base);
+      s.start();
+      ASSERT_TRUE(s.ui.fatal_reports.empty()) << s.ui.fatal_reports[0];
+      const long n = s.conversation.state().LASTNAC;
+      if (k.sentences != 0) EXPECT_EQ(n, k.sentences);
+      else EXPECT_TRUE(n == before || n == after) << n;
+      s.conversation.tick();
+      EXPECT_NE(s.ui.transcript.find("VORNA: "), std::string::npos);
+      s.conversation.close();
+    }
+    EXPECT_FALSE(base.has(kCheckpointJournal));
+    EXPECT_FALSE(base.has("NSENT.BAK"));
+    const CheckReport report = check_base(base.env, base.path());
+    for (const Finding& f : report.findings) ADD_FAILURE() << f.file << ": " << text::cp1251_to_utf8(f.fault);
   }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "base/held_writes.h"
 #include "base/sentence_store.h"
 #include "exchange/exchange.h"
 #include "exchange/tests/exchange_fixture.h"
+#include "table/tests/table_fixture.h"
 #include "text/codepage.h"
 
 namespace vorna::exchange_test {
@@ -193,6 +195,55 @@ TEST(ImportText, DecliningTheQuestionChangesNothing) {
   EXPECT_EQ(OBEDT(base.c()), ExchangeOutcome::Cancelled);
   EXPECT_EQ(base.sentence_count(), 0);
   EXPECT_EQ(base.st().IDIAL, "Д"_866);
+}
+
+}  // namespace
+}  // namespace vorna::exchange_test
+
+namespace vorna::exchange_test {
+namespace {
+
+// Lines of a few common words in many orders: stems listed in many
+// sentences (chains of several REFC records) and new stems (index splits).
+std::vector<std::string> many_lines(int count) {
+  static const char* const kWords[] = {"погода", "сегодня", "хорошая", "книга", "интересная", "дом",
+                                       "большой", "город", "красивый", "солнце", "светит", "ярко"};
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) {
+    std::string line = "Строка" + std::to_string(i % 40);
+    for (int k = 0, rest = i; k < 5; ++k, rest /= 12) line += std::string(" ") + kWords[rest % 12];
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Held in memory and written back at checkpoints, or written through at
+// every unlock: the same learning leaves the same bytes in every file.
+TEST(ImportText, HeldWritesLeaveTheFilesWritingThroughLeaves) {
+  const std::vector<std::string> lines = many_lines(400);
+  TestBase through, held;
+  through.learn(lines);
+  {
+    Context& c = held.c();
+    TextImportMode mode(held.st());
+    HeldWrites writes(c);
+    ASSERT_TRUE(writes.active());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_TRUE(learn_text_line(c, text::utf8_to_cp1251(lines[i])));
+      if (i == 150) writes.checkpoint();
+    }
+    writes.end();
+    EXPECT_FALSE(held.exists(kCheckpointJournal));
+  }
+  through.close();
+  held.close();
+  const auto a = table::testing::folder_bytes(through.folder()), b = table::testing::folder_bytes(held.folder());
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [name, bytes] : a) {
+    ASSERT_TRUE(b.count(name)) << name;
+    EXPECT_TRUE(bytes == b.at(name)) << name;
+  }
+  EXPECT_GT(std::filesystem::file_size(held.file("REFC.DIA")), 4'000u);  // chains were made and extended
 }
 
 }  // namespace

@@ -70,11 +70,14 @@ TEST(RecordCacheBlocks, FindsWhatWasFilledStoredOrGrown) {
 
 // Random reads, writes, appends, deletion marks and skips over a table about
 // twenty times the cache; every read is checked against the model, and the
-// file, read again without a cache, must hold the model at the end.
-class CachedTable : public ::testing::TestWithParam<bool> {};
+// file, read again without a cache, must hold the model at the end. Also
+// with the writes held back and written at random moments.
+enum class Opening { kShared, kExclusive, kWriteBack };
+class CachedTable : public ::testing::TestWithParam<Opening> {};
 
 TEST_P(CachedTable, AgreesWithAModelUnderRandomWork) {
-  const bool exclusive = GetParam();
+  const bool exclusive = GetParam() != Opening::kShared;
+  const bool write_back = GetParam() == Opening::kWriteBack;
   TempFolder dir;
   PosixEnv env;
   create_table(env, dir / "T.DIA", word_fields(16));  // 1 + 16 + 6 = 23-byte records
@@ -89,6 +92,7 @@ TEST_P(CachedTable, AgreesWithAModelUnderRandomWork) {
     Workspace ws(env, dir.path(), small);
     ws.set_exclusive(exclusive);
     ws.open_table("T.DIA");
+    if (write_back) ws.set_write_back(true);
     for (int i = 0; i < 3000; ++i) {
       ASSERT_TRUE(ws.append_blank());
       model.push_back(word());
@@ -108,6 +112,7 @@ TEST_P(CachedTable, AgreesWithAModelUnderRandomWork) {
           ws.put("WORD", model.back());
         }
       }
+      if (write_back && rng() % 1000 == 0) ws.flush_area();
       const auto r = static_cast<std::uint32_t>(1 + rng() % model.size());
       switch (rng() % 8) {
         case 0: {  // change a record
@@ -169,8 +174,13 @@ TEST_P(CachedTable, AgreesWithAModelUnderRandomWork) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedAndExclusive, CachedTable, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Exclusive" : "Shared"; });
+INSTANTIATE_TEST_SUITE_P(SharedAndExclusive, CachedTable,
+                         ::testing::Values(Opening::kShared, Opening::kExclusive, Opening::kWriteBack),
+                         [](const auto& info) {
+                           return info.param == Opening::kShared      ? "Shared"
+                                  : info.param == Opening::kExclusive ? "Exclusive"
+                                                                      : "WriteBack";
+                         });
 
 // A copy standing on a record it has read sees another copy's change to it
 // at its next look, whichever way it looks.
