@@ -37,6 +37,15 @@ struct GainSource {
   bool whole_word = false;
 };
 
+// Tells the listener of a gain; kept out of add_weight's body, which runs for
+// every reference of a turn while the listener is there only in the quality
+// tool.
+[[gnu::cold, gnu::noinline]] void tell_gain(const ProgramState& st, const AnalysisState& a, long PSENT,
+                                             long long gain, long KOLISP, const GainSource& from) {
+  st.on_weight_gain({PSENT, gain, from.entry, from.looked_up, a.IVES, from.whole_word,
+                     a.IOTV == cue_words().vyx, KOLISP});
+}
+
 // Weights sentence PSENT of a reference list, `stem` being stem_gain().
 void add_weight(Context& c, const AnalysisState& a, double stem, long PSENT, const GainSource& from) {
   auto& st = c.st;
@@ -51,9 +60,8 @@ void add_weight(Context& c, const AnalysisState& a, double stem, long PSENT, con
   const long long gain = sentence_gain(st, stem, PSENT, KOLISP);
   if (gain <= 0) return;
   st.weights.FSENTW(PSENT, current + gain);
-  if (st.on_weight_gain)
-    st.on_weight_gain({PSENT, gain, from.entry, from.looked_up, a.IVES, from.whole_word,
-                       a.IOTV == cue_words().vyx, KOLISP});
+  if (st.on_weight_gain) [[unlikely]]
+    tell_gain(st, a, PSENT, gain, KOLISP, from);
 }
 
 }  // namespace
