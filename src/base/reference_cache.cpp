@@ -101,6 +101,11 @@ const ListFields& ReferenceCache::ref_fields(table::Workspace& ws) {
   f.link = ws.field_number("NREC");
   ref_fields_ = std::move(f);
   ref_resolved_ = true;
+  // Room for a stop of every REF record there is, and some to grow: grown a
+  // record at a time, the vector's copies and fresh pages landed in a few
+  // turns and doubled the slowest turns of a conversation on a large base.
+  const std::size_t known = ws.known_reccount();
+  if (stops_.capacity() < known) stops_.reserve(known + known / 8 + 1024);
   return ref_fields_;
 }
 
