@@ -227,8 +227,9 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
     // record once, under the lock (a refused lock goes the long way below).
     // Full after all, it is let go and the walk goes on from what was read.
     for (int k = 1; k <= KOLF; ++k) {
-      if (!is_empty_slot(ws.field_view(refc.slots[static_cast<std::size_t>(k - 1)]))) continue;
-      ws.put(slot_name(k), STRNSENT(NOMSENT));
+      const int slot = refc.slots[static_cast<std::size_t>(k - 1)];
+      if (!is_empty_slot(ws.field_view(slot))) continue;
+      ws.put_field(slot, STRNSENT(NOMSENT));
       ws.unlock();
       refs.written(record);
       return true;
