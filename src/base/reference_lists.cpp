@@ -36,12 +36,6 @@ const std::string& slot_name(int n) {
   return names.at(static_cast<std::size_t>(n));
 }
 
-bool is_empty_slot(std::string_view slot) {
-  for (const char ch : slot)
-    if (ch != ' ') return false;
-  return true;
-}
-
 void ChainGuard::judge(long record) {
   {
     const table::KeepSelection keep(ws_);
@@ -73,7 +67,13 @@ ReferenceScan::ReferenceScan(Context& c, int chain_slots)
       link_(refs_.ref_fields(ws_).link),
       chain_slots_(chain_slots == kNoChains ? nullptr : &refs_.refc_slots(ws_, chain_slots)),
       chain_link_(chain_slots == kNoChains ? nullptr : &refs_.refc_link(ws_)), hold_(ws_, "REF"),
-      guard_(ws_, {}) {}
+      guard_(ws_, {}) {
+  if (!chain_slots_) return;
+  const std::vector<FieldSpan>& slots = *chain_slots_;
+  for (std::size_t k = 0; k < slots.size(); ++k)
+    if (slots[k].width != 2 || slots[k].offset != slots.front().offset + 2 * k) return;
+  packed_slots_ = slots.size();
+}
 
 void ReferenceScan::seek(std::string_view prefix) { ws_.seek(prefix); }
 bool ReferenceScan::at_end() const { return ws_.eof(); }
@@ -90,18 +90,32 @@ bool ReferenceScan::continues() const {
   return true;
 }
 
-void ReferenceScan::walk(std::string_view stem, void* visit, void (*call)(void*, long)) {
+void ReferenceScan::walk(std::string_view stem, void* visit,
+                         void (*call)(void*, const long*, std::size_t)) {
   guard_.new_chain(stem);
+  record_slots_.resize(chain_slots_->size());
+  long* const sentences = record_slots_.data();
   long next = NUMNSENT(ws_.field_view(link_));
   while (true) {
     guard_.step(next);
     const std::uint8_t* record = refs_.refc_record(ws_, next);
     if (!record) guard_.missing(next);
-    for (const FieldSpan& slot : *chain_slots_) {
-      const std::string_view packed = slot.in(record);
-      if (is_empty_slot(packed)) break;
-      call(visit, NUMNSENT(packed));
+    std::size_t n = 0;
+    if (packed_slots_ > 0) {
+      // This program's layout: two-byte slots side by side, unpacked here
+      // without the general form's loop (the weighting's busiest lines).
+      const std::uint8_t* packed = record + chain_slots_->front().offset;
+      for (; n < packed_slots_; ++n, packed += 2) {
+        if (packed[0] == ' ' && packed[1] == ' ') break;
+        sentences[n] = 256 * static_cast<long>(packed[0]) + packed[1];
+      }
+    } else {
+      for (const FieldSpan& slot : *chain_slots_) {
+        if (is_empty_slot(slot.in(record))) break;
+        sentences[n++] = NUMNSENT(slot.in(record));
+      }
     }
+    if (n > 0) call(visit, sentences, n);
     const std::string_view link = chain_link_->in(record);
     if (is_empty_slot(link)) break;
     next = NUMNSENT(link);

@@ -27,6 +27,7 @@
 // raises table::TableError naming the stem and REFC.DIA.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,7 +43,11 @@ namespace vorna {
 // "NSENT01" ... "NSENT99": the name of slot `n` of a REF or REFC record.
 const std::string& slot_name(int n);
 // Whether a slot or link as stored holds the empty mark (blanks only).
-bool is_empty_slot(std::string_view slot);
+inline bool is_empty_slot(std::string_view slot) {
+  for (const char ch : slot)
+    if (ch != ' ') return false;
+  return true;
+}
 
 // Records NOMSENT in the reference list of PTRIMW (creating the list, filling
 // the first empty slot, or extending the chain). True when it was recorded.
@@ -114,29 +119,32 @@ class ReferenceScan {
   // Whether the current REF record's list goes on into REFC.
   bool continues() const;
 
-  // Calls visit(sentence) for the filled slots of the current REF record
-  // (NSENT01 then NSENT02).
+  // Calls visit(sentences, n) once with the filled slots of the current REF
+  // record (NSENT01 then NSENT02); not at all when both are empty.
   template <class Visit>
   void for_each_listed(Visit&& visit) {
-    for (const int n : {1, 2}) {
-      const std::string_view slot = ref_slot(n);
-      if (!is_empty_slot(slot)) visit(NUMNSENT(slot));
+    long listed[2];
+    std::size_t n = 0;
+    for (const int k : {1, 2}) {
+      const std::string_view slot = ref_slot(k);
+      if (!is_empty_slot(slot)) listed[n++] = NUMNSENT(slot);
     }
+    if (n > 0) visit(static_cast<const long*>(listed), n);
   }
-  // Calls visit(sentence) for every filled slot of the REFC chain that
-  // follows the current REF record, record by record, each record up to its
-  // first empty slot. The records come from the run's ReferenceCache.
-  // `stem` names the list in the error a damaged chain raises.
+  // Calls visit(sentences, n) for the REFC chain that follows the current
+  // REF record, once a record with its filled slots up to the first empty
+  // one. The records come from the run's ReferenceCache. `stem` names the
+  // list in the error a damaged chain raises.
   template <class Visit>
   void walk_chain(std::string_view stem, Visit&& visit) {
     using Fn = std::remove_reference_t<Visit>;
     walk(stem, const_cast<void*>(static_cast<const void*>(std::addressof(visit))),
-         [](void* f, long sentence) { (*static_cast<Fn*>(f))(sentence); });
+         [](void* f, const long* sentences, std::size_t n) { (*static_cast<Fn*>(f))(sentences, n); });
   }
 
  private:
   std::string_view ref_slot(int n) const { return ws_.field_view(n == 1 ? slot1_ : slot2_); }
-  void walk(std::string_view stem, void* visit, void (*call)(void*, long));
+  void walk(std::string_view stem, void* visit, void (*call)(void*, const long*, std::size_t));
 
   table::Workspace& ws_;
   ReferenceCache& refs_;
@@ -144,6 +152,10 @@ class ReferenceScan {
   int word_ = 0, slot1_ = 0, slot2_ = 0, link_ = 0;
   const std::vector<FieldSpan>* chain_slots_ = nullptr;
   const FieldSpan* chain_link_ = nullptr;
+  std::vector<long> record_slots_;  // one REFC record's sentences, for walk()
+  // The slot count when REFC's slots are two-byte fields side by side (as
+  // this program creates them), else 0.
+  std::size_t packed_slots_ = 0;
   table::Workspace::IndexHold hold_;
   ChainGuard guard_;
 };

@@ -305,12 +305,6 @@ std::string STRNSENT(long PNSENT) {
   return packed;
 }
 
-long NUMNSENT(std::string_view SYM) {
-  if (SYM.empty()) return 0;
-  const auto code = [](char ch) { return static_cast<long>(static_cast<unsigned char>(ch)); };
-  return 256 * code(SYM.front()) + code(SYM.back());
-}
-
 long sentence_headroom(table::Workspace& ws) {
   table::KeepSelection keep(ws);
   ws.select("NSENT");

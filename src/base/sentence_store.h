@@ -131,7 +131,13 @@ enum class ForgetResult {
 ForgetResult forget_sentence(Context& c, long number);
 
 std::string STRNSENT(long PNSENT);
-long NUMNSENT(std::string_view SYM);
+// The number a packed slot or link holds (first byte high, last byte low);
+// inline because the weighting unpacks every reference it visits.
+inline long NUMNSENT(std::string_view SYM) {
+  if (SYM.empty()) return 0;
+  return 256 * static_cast<long>(static_cast<unsigned char>(SYM.front())) +
+         static_cast<long>(static_cast<unsigned char>(SYM.back()));
+}
 // Whether a sentence or REFC record number survives packing: 8224 packs to the
 // empty mark and numbers above 65535 wrap, so neither may be written to a slot
 // or link. 0 and negative numbers name no sentence or record and are not

@@ -21,6 +21,8 @@ std::int32_t clamped(table::Number n) {
 void UseCounts::reset() {
   held_ = false;
   counts_.clear();
+  compact_.clear();
+  said_.clear();
   fields_.clear();
   width_ = 0;
 }
@@ -31,7 +33,7 @@ void UseCounts::new_turn() {
 
 void UseCounts::set(long s, long count) {
   if (!held_ || s < 1 || s >= static_cast<long>(counts_.size())) return;
-  counts_[static_cast<std::size_t>(s)] = clamped(count);
+  held_count(static_cast<std::size_t>(s), clamped(count));
   // The stored bytes are not known here: the next load parses this count
   // again whatever the table holds.
   if (width_ > 0) std::memset(fields_.data() + static_cast<std::size_t>(s - 1) * width_, 0, width_);
@@ -51,6 +53,8 @@ void UseCounts::load(table::Workspace& ws, long sentences) {
   if (width != width_ || counts_.size() != n + 1) {
     width_ = width;
     counts_.assign(n + 1, 0);
+    compact_.assign(n + 1, 0);
+    said_.assign(n / 64 + 1, 0);
     fields_.assign(n * width, 0);
   }
   // Bytes 0 never stand in a numeric field, so every count held as such
@@ -65,14 +69,14 @@ void UseCounts::load(table::Workspace& ws, long sentences) {
       const std::size_t s = first + k;
       std::uint8_t* held = fields_.data() + (s - 1) * width;
       if (k >= got) {
-        counts_[s] = 0;
+        held_count(s, 0);
         std::memset(held, 0, width);
         continue;
       }
       const std::uint8_t* stored = chunk + k * length + offset;
       if (std::memcmp(held, stored, width) == 0) continue;
       std::memcpy(held, stored, width);
-      counts_[s] = clamped(table::stored_number({reinterpret_cast<const char*>(stored), width}));
+      held_count(s, clamped(table::stored_number({reinterpret_cast<const char*>(stored), width})));
     }
   }
   held_ = true;

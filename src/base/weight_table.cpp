@@ -28,10 +28,11 @@
 namespace vorna {
 namespace {
 
-constexpr std::size_t kStrip = 64;
+constexpr std::size_t kStrip = WeightTable::kStrip;
 
-long long max_of(const long long* v, std::size_t n) {
-  long long m0 = v[0], m1 = v[0], m2 = v[0], m3 = v[0];
+template <class T>
+long long max_of(const T* v, std::size_t n) {
+  T m0 = v[0], m1 = v[0], m2 = v[0], m3 = v[0];
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     m0 = std::max(m0, v[i]);
@@ -40,11 +41,12 @@ long long max_of(const long long* v, std::size_t n) {
     m3 = std::max(m3, v[i + 3]);
   }
   for (; i < n; ++i) m0 = std::max(m0, v[i]);
-  return std::max(std::max(m0, m1), std::max(m2, m3));
+  return static_cast<long long>(std::max(std::max(m0, m1), std::max(m2, m3)));
 }
 
 // Last position below `end` holding `x`, or `end` when there is none.
-std::size_t last_index_of(const long long* v, std::size_t end, long long x) {
+template <class T>
+std::size_t last_index_of(const T* v, std::size_t end, long long x) {
   std::size_t hi = end;
   while (hi > 0) {
     const std::size_t lo = hi > kStrip ? hi - kStrip : 0;
@@ -63,8 +65,12 @@ std::size_t last_index_of(const long long* v, std::size_t end, long long x) {
 
 void WeightTable::init(long lastnac) {
   lastnac_ = std::max(lastnac, 0L);
-  w_.assign(static_cast<std::size_t>(lastnac_ == 0 ? kBlock : lastnac_), 0);
-  const std::size_t strips = (w_.size() + kStrip - 1) / kStrip;
+  size_ = static_cast<std::size_t>(lastnac_ == 0 ? kBlock : lastnac_);
+  widened_ = false;
+  narrow_.assign(size_, 0);
+  wide_.clear();
+  wide_.shrink_to_fit();
+  const std::size_t strips = (size_ + kStrip - 1) / kStrip;
   strip_max_.assign(strips, 0);
   strip_stale_.assign(strips, 1);
 }
@@ -78,24 +84,22 @@ long WeightTable::block_size(long block) const {
   return rest == 0 ? kBlock : rest;
 }
 
-long WeightTable::entries() const { return static_cast<long>(w_.size()); }
 
-long long WeightTable::FSENTR(long s) const {
-  if (s < 1 || s > entries()) return 0;
-  return w_[static_cast<std::size_t>(s - 1)];
-}
-
-bool WeightTable::FSENTW(long s, long long value) {
-  if (s < 1 || s > entries()) return false;
-  w_[static_cast<std::size_t>(s - 1)] = value;
-  strip_stale_[static_cast<std::size_t>(s - 1) / kStrip] = 1;
-  return true;
+void WeightTable::widen() {
+  wide_.assign(narrow_.begin(), narrow_.end());
+  narrow_.clear();
+  narrow_.shrink_to_fit();
+  widened_ = true;
 }
 
 long WeightTable::FSENTMAX(int& PIBLMAX, int& PIMAX) const {
-  const std::size_t n = w_.size();
+  return widened_ ? search(wide_.data(), PIBLMAX, PIMAX) : search(narrow_.data(), PIBLMAX, PIMAX);
+}
+
+template <class T>
+long WeightTable::search(const T* v, int& PIBLMAX, int& PIMAX) const {
+  const std::size_t n = size_;
   if (n == 0) return 1;
-  const long long* v = w_.data();
   // The greatest weight of each strip (of those written since the last call:
   // one pass over the table after a weighting); every later question is
   // answered from those and at most a strip or two.

@@ -23,13 +23,43 @@ double stem_gain(const ProgramState& st, const AnalysisState& a, int LPARW) {
   return IREZVES;
 }
 
-// The rest of reference_gain, from the stem's part.
-long long sentence_gain(const ProgramState& st, double IREZVES, long sentence, long KOLISP) {
+// The rest of reference_gain, from the stem's part: divided by the use count
+// and again for a sentence among the last 100 stored; a positive gain below 1
+// counts as 1.
+long long gain_of(double IREZVES, long KOLISP, bool recent) {
   if (KOLISP > 0) IREZVES /= 2.0 * KOLISP + 1;
-  if (sentence > st.LASTNAC - 100) IREZVES /= 10;
+  if (recent) IREZVES /= 10;
   if (IREZVES > 0 && IREZVES < 1) IREZVES = 1;
   return IREZVES > 0 ? static_cast<long long>(IREZVES) : 0;
 }
+
+// The sentences numbered above this are the last 100 stored.
+long recent_from(const ProgramState& st) { return st.LASTNAC - 100; }
+
+// A stem's gains for the common use counts, worked out once for all of the
+// stem's references instead of a division or two for each; the same
+// arithmetic, so the same numbers.
+class StemGains {
+ public:
+  explicit StemGains(double stem) : stem_(stem) {
+    if (!(stem > 0)) return;
+    for (unsigned long k = 0; k < kCounts; ++k) {
+      by_count_[0][k] = gain_of(stem, static_cast<long>(k), false);
+      by_count_[1][k] = gain_of(stem, static_cast<long>(k), true);
+    }
+  }
+  double stem() const { return stem_; }
+  long long operator()(long KOLISP, bool recent) const {
+    const unsigned long k = static_cast<unsigned long>(KOLISP);  // a negative count is not in the table
+    if (k < kCounts) return by_count_[recent ? 1 : 0][k];
+    return gain_of(stem_, KOLISP, recent);
+  }
+
+ private:
+  static constexpr unsigned long kCounts = 16;
+  double stem_;
+  long long by_count_[2][kCounts] = {};
+};
 
 // Which entry and prefix a weight comes from, for the gain listener.
 struct GainSource {
@@ -37,44 +67,49 @@ struct GainSource {
   bool whole_word = false;
 };
 
-// Tells the listener of a gain; kept out of add_weight's body, which runs for
-// every reference of a turn while the listener is there only in the quality
-// tool.
+// Tells the listener of a gain; kept out of the weighting's loop, which runs
+// for every reference of a turn while the listener is there only in the
+// quality tool.
 [[gnu::cold, gnu::noinline]] void tell_gain(const ProgramState& st, const AnalysisState& a, long PSENT,
                                              long long gain, long KOLISP, const GainSource& from) {
   st.on_weight_gain({PSENT, gain, from.entry, from.looked_up, a.IVES, from.whole_word,
                      a.IOTV == cue_words().vyx, KOLISP});
 }
 
-// Weights sentence PSENT of a reference list, `stem` being stem_gain().
-void add_weight(Context& c, const AnalysisState& a, double stem, long PSENT, const GainSource& from) {
+// Weights the sentences of one stem's references, in their order. `gains`
+// is the stem's StemGains.
+void add_weights(Context& c, const AnalysisState& a, const StemGains& gains, const long* sentences,
+                 std::size_t n, const GainSource& from) {
   auto& st = c.st;
   // Nothing divides a gain of 0 or less into a positive one.
-  if (!(stem > 0)) return;
-  // Sentences learned in this run have no weight; excluded ones never gain.
-  // Both are settled before the use count is looked at.
-  if (PSENT < 1 || PSENT > st.LASTNAC) return;
-  const long long current = st.weights.FSENTR(PSENT);
-  if (current < 0) return;
-  const long KOLISP = st.use_counts.read(c.ws, PSENT, st.LASTNAC);
-  const long long gain = sentence_gain(st, stem, PSENT, KOLISP);
-  if (gain <= 0) return;
-  st.weights.FSENTW(PSENT, current + gain);
-  if (st.on_weight_gain) [[unlikely]]
-    tell_gain(st, a, PSENT, gain, KOLISP, from);
+  if (!(gains.stem() > 0)) return;
+  const long last = st.LASTNAC;
+  // Sentences learned in this run have no weight and excluded ones never
+  // gain: raise() settles both before a gain is worked out.
+  const UseCounts::View counts = st.use_counts.all(c.ws, last);
+  const auto count_of = [counts](long s) { return counts.of(s); };
+  const long recent = recent_from(st);
+  const auto gain = [&](long s) { return gains(count_of(s), s > recent); };
+  if (!st.on_weight_gain) {
+    st.weights.raise(sentences, n, last, gain, [](long, long long) {});
+    return;
+  }
+  st.weights.raise(sentences, n, last, gain,
+                   [&](long s, long long g) { tell_gain(st, a, s, g, count_of(s), from); });
 }
 
 }  // namespace
 
 long long reference_gain(const ProgramState& st, const AnalysisState& a, long sentence, int LPARW,
                          long KOLISP) {
-  return sentence_gain(st, stem_gain(st, a, LPARW), sentence, KOLISP);
+  return gain_of(stem_gain(st, a, LPARW), KOLISP, sentence > recent_from(st));
 }
 
 bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW) {
   const std::string slot = c.ws.str(slot_name(IOD));
   if (is_empty_slot(slot)) return true;
-  add_weight(c, a, stem_gain(c.st, a, LPARW), NUMNSENT(slot), {});
+  const long sentence = NUMNSENT(slot);
+  add_weights(c, a, StemGains(stem_gain(c.st, a, LPARW)), &sentence, 1, {});
   return false;
 }
 
@@ -91,9 +126,9 @@ void scan_references(Context& c, const AnalysisState& a, std::string_view PPARW,
   ReferenceScan scan(c, weigh ? KOLF : ReferenceScan::kNoChains);
   for (int I = top; I >= LMIN && I >= 1; --I) {
     const std::string_view PARW = PPARW.substr(0, I);
-    const double stem = weigh ? stem_gain(c.st, a, I) : 0.0;
+    const StemGains gains(weigh ? stem_gain(c.st, a, I) : 0.0);
     const GainSource from{PPARW, PARW, whole_word};
-    const auto add = [&](long sentence) { add_weight(c, a, stem, sentence, from); };
+    const auto add = [&](const long* sentences, std::size_t n) { add_weights(c, a, gains, sentences, n, from); };
     bool found = false;
     for (scan.seek(PARW); !scan.at_end(); scan.next()) {
       const std::string_view word = scan.word();

@@ -129,6 +129,8 @@ TEST(WeightTable, MatchesTheLiteralScan) {
       const int excluded_pct = round * 5 % 101;  // up to everything excluded
       for (long s = 1; s <= t.entries(); ++s) {
         long long w = static_cast<long long>(rng() % spread) - (round % 3 == 0 ? spread / 2 : 0);
+        // Weights past 32 bits move the table to 64 bits on the way.
+        if (round % 4 == 1) w *= 3'000'000'000LL;
         if (static_cast<int>(rng() % 100) < excluded_pct) w = WeightTable::kExcluded;
         t.FSENTW(s, w);
       }
@@ -145,6 +147,49 @@ TEST(WeightTable, MatchesTheLiteralScan) {
         if (again % 2 == 0) t.FSENTW(fast, WeightTable::kExcluded);
         else t.FSENTW(1 + static_cast<long>(rng() % t.entries()), static_cast<long long>(rng() % (spread + 2)) - 1);
       }
+    }
+  }
+}
+
+// raise() against the same reads and writes one by one: excluded, zero and
+// out-of-range sentences, repeats within a list, and gains that carry a
+// weight past 32 bits halfway through a list.
+TEST(WeightTable, RaiseIsTheOneByOneWeighting) {
+  std::mt19937_64 rng(777);
+  for (const long long big : {0LL, 1LL << 33}) {
+    SCOPED_TRACE(big);
+    constexpr long n = 300;
+    WeightTable fast, slow;
+    fast.init(n);
+    slow.init(n);
+    for (long s = 1; s <= n; s += 7) {
+      fast.FSENTW(s, WeightTable::kExcluded);
+      slow.FSENTW(s, WeightTable::kExcluded);
+    }
+    // A gain that depends on the sentence only, as the weighting's does;
+    // some are 0 and some large.
+    const auto gain = [big](long s) -> long long { return s % 5 == 0 ? 0 : s * 1000 + (s % 11 == 0 ? big : 0); };
+    const long last = n - 20;  // the table is longer than the sentences that may gain
+    std::vector<std::pair<long, long long>> told_fast, told_slow;
+    for (int list = 0; list < 200; ++list) {
+      std::vector<long> sentences(1 + rng() % 40);
+      for (long& s : sentences) s = static_cast<long>(rng() % (n + 10)) - 3;
+      fast.raise(sentences.data(), sentences.size(), last, gain,
+                 [&](long s, long long g) { told_fast.emplace_back(s, g); });
+      for (const long s : sentences) {
+        if (s < 1 || s > last || slow.FSENTR(s) < 0 || gain(s) <= 0) continue;
+        slow.FSENTW(s, slow.FSENTR(s) + gain(s));
+        told_slow.emplace_back(s, gain(s));
+      }
+      int fast_bl = 0, fast_i = 0, slow_bl = 0, slow_i = 0;
+      ASSERT_EQ(fast.FSENTMAX(fast_bl, fast_i), slow.FSENTMAX(slow_bl, slow_i)) << "list " << list;
+      ASSERT_EQ(fast_bl, slow_bl);
+      ASSERT_EQ(fast_i, slow_i);
+    }
+    for (long s = 1; s <= n; ++s) ASSERT_EQ(fast.FSENTR(s), slow.FSENTR(s)) << s;
+    EXPECT_EQ(told_fast, told_slow);
+    if (big > 0) {
+      EXPECT_GT(fast.FSENTR(11), 1LL << 32);  // widened on the way
     }
   }
 }
