@@ -1,6 +1,7 @@
 #include "base/reference_cache.h"
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -109,10 +110,21 @@ const ListFields& ReferenceCache::ref_fields(table::Workspace& ws) {
   return ref_fields_;
 }
 
-void ReferenceCache::written(long record) {
+void ReferenceCache::written(table::Workspace& ws, long record) {
   if (record < 1) return;
   const std::size_t index = static_cast<std::size_t>(record - 1) / kBlockRecords;
-  if (index < blocks_.size() && blocks_[index]) blocks_[index]->filled = 0;
+  const std::uint32_t at = static_cast<std::uint32_t>(record - 1) % kBlockRecords;
+  if (index >= blocks_.size() || !blocks_[index]) return;
+  Block& b = *blocks_[index];
+  const std::string_view bytes = ws.record_view();
+  // Held blocks are read whole; one that ends short of this record (an
+  // append further on) is read again when it is needed.
+  if (at > b.filled || bytes.size() != record_length_) {
+    b.filled = 0;
+    return;
+  }
+  std::memcpy(b.bytes.get() + at * record_length_, bytes.data(), record_length_);
+  if (at == b.filled) ++b.filled;  // appended just after the held part
 }
 
 ReferenceCache::Stop& ReferenceCache::stop_for(long ref_record) {

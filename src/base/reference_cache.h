@@ -49,7 +49,7 @@ struct ListFields {
 
 class ReferenceCache {
  public:
-  static constexpr std::uint32_t kBlockRecords = 128;
+  static constexpr std::uint32_t kBlockRecords = 1024;
 
   // Forgets everything; a run calls it once the base is open.
   void reset();
@@ -69,8 +69,10 @@ class ReferenceCache {
   // current area is restored.
   const ListFields& ref_fields(table::Workspace& ws);
   const ListFields& refc_fields(table::Workspace& ws, int slots);
-  // This copy wrote or appended REFC record `record`.
-  void written(long record);
+  // This copy wrote or appended REFC record `record`, REFC being current
+  // in `ws` and standing on it: a held copy of it takes the record as
+  // written, so a block is not read again for a record or two.
+  void written(table::Workspace& ws, long record);
 
   // Where the walk to a free slot in the list of REF record `ref_record`,
   // whose chain begins at REFC record `first_link`, may start: where the

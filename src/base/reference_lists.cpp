@@ -166,7 +166,7 @@ bool link_chain(Context& c, long record, long target, std::string_view stem) {
     if (is_empty_slot(link)) {
       ws.put_field(in_refc ? refc_link : ref_link, STRNSENT(target));
       ws.unlock();
-      if (in_refc) c.st.references.written(record);
+      if (in_refc) c.st.references.written(ws, record);
       return true;
     }
     ws.unlock();
@@ -245,7 +245,7 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
       if (!is_empty_slot(ws.field_view(slot))) continue;
       ws.put_field(slot, STRNSENT(NOMSENT));
       ws.unlock();
-      refs.written(record);
+      refs.written(ws, record);
       return true;
     }
     ws.unlock();
@@ -260,7 +260,7 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
   refs.walk_stopped(ref_record, head, record);
   while (true) {
     if (take_empty_slot(c, refc, 1, KOLF, NOMSENT)) {
-      refs.written(record);
+      refs.written(ws, record);
       return true;
     }
     const std::string link(ws.field_view(link_field));
@@ -296,7 +296,7 @@ long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
     if (fields.slots.empty()) ws.put(slot_name(1), STRNSENT(NOMSENT));  // fails naming the field, as it always has
     else ws.put_field(fields.slots[0], STRNSENT(NOMSENT));
     ws.unlock();
-    if (linked_table) c.st.references.written(added);
+    if (linked_table) c.st.references.written(ws, added);
     return added;
   }
   return 0;

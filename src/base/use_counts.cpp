@@ -62,6 +62,13 @@ void UseCounts::load(table::Workspace& ws, long sentences) {
   constexpr std::uint32_t kPerRead = 1 << 16;
   chunk_.resize(std::min<std::size_t>(n, kPerRead) * length);
   std::uint8_t* const chunk = chunk_.data();
+  // Opened shared, every turn compares every count: a field is a byte or
+  // two, too short for a call to memcmp to pay.
+  const auto same = [width](const std::uint8_t* a, const std::uint8_t* b) {
+    for (unsigned j = 0; j < width; ++j)
+      if (a[j] != b[j]) return false;
+    return true;
+  };
   for (std::size_t first = 1; first <= n; first += kPerRead) {
     const std::uint32_t want = static_cast<std::uint32_t>(std::min<std::size_t>(kPerRead, n - first + 1));
     const std::uint32_t got = ws.read_records(static_cast<std::uint32_t>(first), want, chunk);
@@ -74,7 +81,7 @@ void UseCounts::load(table::Workspace& ws, long sentences) {
         continue;
       }
       const std::uint8_t* stored = chunk + k * length + offset;
-      if (std::memcmp(held, stored, width) == 0) continue;
+      if (same(held, stored)) continue;
       std::memcpy(held, stored, width);
       held_count(s, clamped(table::stored_number({reinterpret_cast<const char*>(stored), width})));
     }

@@ -275,6 +275,11 @@ std::string_view WorkArea::field_bytes(int f) {
   return {reinterpret_cast<const char*>(record_.data()) + table_.field_offset(f), table_.fields()[f].width};
 }
 
+std::string_view WorkArea::record_bytes() {
+  load();
+  return {reinterpret_cast<const char*>(record_.data()), record_.size()};
+}
+
 std::string_view WorkArea::index_key() {
   if (order_ == 0) throw TableError("no controlling index to take a key from", table_.name());
   if (cursor_valid_) return cursor_.key;

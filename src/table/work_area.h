@@ -69,6 +69,7 @@ class WorkArea {
 
   // Stored bytes of a field of the current record (blanks on the phantom).
   std::string_view field_bytes(int field);
+  std::string_view record_bytes();
   // The controlling index's key of the current record: as the index gave it
   // when a seek or skip led here (the record is not read), else made from
   // the record. Valid until the next operation on the area.

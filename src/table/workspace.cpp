@@ -352,6 +352,8 @@ std::string_view Workspace::field_view(int number) const {
   return a.field_bytes(number);
 }
 
+std::string_view Workspace::record_view() const { return impl_->here().record_bytes(); }
+
 std::string_view Workspace::index_key() const { return impl_->here().index_key(); }
 
 std::uint32_t Workspace::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out) {

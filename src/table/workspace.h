@@ -149,6 +149,8 @@ class Workspace {
   // The stored bytes of field `number` (field_number()) of the current
   // record; valid until the area moves, is written or closes.
   std::string_view field_view(int number) const;
+  // The whole stored record (deletion flag first), on the same terms.
+  std::string_view record_view() const;
   // The controlling index's key of the current record (a field key is the
   // field's stored bytes). After a seek or skip it comes from the index,
   // without reading the record, which another copy may be changing; the
