@@ -1,11 +1,13 @@
 #include "app/repair.h"
 
+
 #include <cstdio>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "base/base_check.h"
+#include "base/held_writes.h"
 #include "base/staging_folders.h"
 #include "base/table_repair.h"
 #include "exchange/zip_archive.h"
@@ -143,6 +145,19 @@ RepairOutcome repair_base(table::Env& env, const fs::path& folder) {
     if (!repair.hold_tables()) {
       return {1, "База в " + folder.string() + " открыта другой копией VORNA (" + repair.busy() +
                      "): закройте её и повторите. Ничего не изменено.\n"};
+    }
+    // An import killed half-way through writing a checkpoint is finished
+    // first, as a start would finish it, so the repair works on the tables
+    // the program will see: left, the journal would be written back at the
+    // next start over tables and indexes the repair had changed. No other
+    // copy has the base open (the hold above), so no one is writing it.
+    if (env.exists(folder / kCheckpointJournal)) {
+      repair.close();
+      settle_interrupted_checkpoint(env, folder);
+      RepairOutcome rest = repair_base(env, folder);
+      rest.text = std::string(kCheckpointJournal) + ": прерванная запись импорта текста дописана в таблицы\n" +
+                  rest.text;
+      return rest;
     }
     std::string backup;
     try {

@@ -1,7 +1,9 @@
 #include "base/base_check.h"
 
+
 #include <system_error>
 
+#include "base/held_writes.h"
 #include "base/reference_chains.h"
 #include "base/remind.h"
 #include "base/schema.h"
@@ -126,6 +128,12 @@ CheckReport check_base(table::Env& env, const fs::path& folder) {
   } catch (const std::exception&) {
     // A store that cannot be read is among the findings already.
   }
+  // The tables may be caught half-way through it: what is found above may be
+  // what the journal's writes complete.
+  if (env.exists(folder / kCheckpointJournal))
+    report.notes.push_back(std::string(kCheckpointJournal) +
+                           ": запись прерванного импорта текста ещё не дописана в таблицы; её допишет "
+                           "следующий запуск VORNA или vorna --repair"_1251);
   for (const fs::path& p : stale_staging_folders(env, folder))
     out.push_back({p.filename().string(), "брошенная папка незаконченного создания базы (vorna --new-base)"_1251});
   return report;

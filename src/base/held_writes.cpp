@@ -131,11 +131,16 @@ void HeldWrites::end() {
 }
 
 void settle_interrupted_checkpoint(Context& c) {
-  const auto path = c.ws.path_of(kCheckpointJournal);
-  if (c.st.base_read_only || !c.env.exists(path)) return;
+  if (c.st.base_read_only) return;
+  settle_interrupted_checkpoint(c.env, c.ws.folder());
+}
+
+bool settle_interrupted_checkpoint(table::Env& env, const std::filesystem::path& folder) {
+  const auto path = folder / kCheckpointJournal;
+  if (!env.exists(path)) return false;
   std::string bytes;
   try {
-    auto file = c.env.open(path, table::OpenMode::kReadOnly);
+    auto file = env.open(path, table::OpenMode::kReadOnly);
     bytes.resize(file->size());
     bytes.resize(file->read_at(0, bytes.data(), bytes.size()));
   } catch (const table::IoError& e) {
@@ -144,16 +149,17 @@ void settle_interrupted_checkpoint(Context& c) {
   }
   if (const auto writes = read_journal(bytes)) {
     for (const table::OwedWrite& w : *writes) {
-      const auto target = c.ws.path_of(w.file);
+      const auto target = folder / w.file;
       try {
-        c.env.open(target, table::OpenMode::kReadWrite)->write_at(w.offset, w.bytes.data(), w.bytes.size());
+        env.open(target, table::OpenMode::kReadWrite)->write_at(w.offset, w.bytes.data(), w.bytes.size());
       } catch (const table::IoError& e) {
         throw table::TableError("the journal of an interrupted write cannot be written back: " + table::io_fault(e),
                                 target.string());
       }
     }
   }
-  c.env.remove(path);
+  env.remove(path);
+  return true;
 }
 
 }  // namespace vorna

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,11 @@ std::optional<std::vector<table::OwedWrite>> read_journal(std::string_view bytes
 // killed checkpoint is written into the files, then removed; one cut short
 // is removed (nothing of it had reached the files). TableError naming the
 // file when a write fails (the journal then stays for the next start).
+// Nothing is done on a base opened read-only.
 void settle_interrupted_checkpoint(Context& c);
+// The same for the base in `folder`, for --repair, which settles it before
+// it mends or rebuilds anything (the journal's writes would otherwise land
+// at the next start over what it changed). True when there was a journal.
+bool settle_interrupted_checkpoint(table::Env& env, const std::filesystem::path& folder);
 
 }  // namespace vorna

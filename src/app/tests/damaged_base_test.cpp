@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "app/repair.h"
 #include "app/run_conversation.h"
 #include "base/base_check.h"
 #include "base/knowledge_base.h"
@@ -278,11 +279,25 @@ TEST(DamagedBase, KilledInsideACheckpointOfHeldWrites) {
     std::copy_n("NSENT.BAK", name.size(), at);
   }
   RecordProperty("kill_points", static_cast<int>(cases.size()));
-  const auto finished = folder_bytes(base.path());
+  // Each kill point is met by the next start, or first by the maintainer's
+  // --check and --repair: the check tells of the unfinished write, and the
+  // repair finishes it before it rebuilds an index the journal writes into.
+  for (const bool repaired_first : {false, true})
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    for (const auto& [name, bytes] : finished) std::filesystem::remove(base.path() / name);
+    SCOPED_TRACE(k.what + (repaired_first ? ", then --repair" : ""));
+    for (const auto& [name, bytes] : folder_bytes(base.path())) std::filesystem::remove(base.path() / name);
     for (const auto& [name, bytes] : k.files) write_bytes(base.path() / name, bytes);
+    if (repaired_first) {
+      const CheckReport found = check_base(base.env, base.path());
+      EXPECT_EQ(std::any_of(found.notes.begin(), found.notes.end(),
+                            [](const std::string& note) { return note.starts_with(kCheckpointJournal); }),
+                k.files.count(kCheckpointJournal) > 0);
+      const RepairOutcome outcome = repair_base(base.env, base.path());
+      EXPECT_EQ(outcome.status, 0) << outcome.text;
+      EXPECT_FALSE(base.has(kCheckpointJournal));
+      for (const auto& entry : std::filesystem::directory_iterator(base.path()))
+        if (entry.path().extension() == ".zip") std::filesystem::remove(entry.path());
+    }
     {
       Session s(base);
       s.start();
