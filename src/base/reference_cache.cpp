@@ -1,5 +1,6 @@
 #include "base/reference_cache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -27,6 +28,8 @@ void ReferenceCache::reset() {
   ref_resolved_ = false;
   ref_fields_ = {};
   stops_.clear();
+  chains_.clear();
+  owner_.clear();
 }
 
 void ReferenceCache::new_turn() {
@@ -107,11 +110,19 @@ const ListFields& ReferenceCache::ref_fields(table::Workspace& ws) {
   // turns and doubled the slowest turns of a conversation on a large base.
   const std::size_t known = ws.known_reccount();
   if (stops_.capacity() < known) stops_.reserve(known + known / 8 + 1024);
+  if (chains_.capacity() < known) chains_.reserve(known + known / 8 + 1024);
   return ref_fields_;
 }
 
 void ReferenceCache::written(table::Workspace& ws, long record) {
   if (record < 1) return;
+  // The chain that holds it is walked again next time. A record appended
+  // and then linked is in no known chain yet: the link goes on the chain's
+  // last record, which is.
+  if (static_cast<std::size_t>(record) <= owner_.size()) {
+    const std::int32_t owner = owner_[static_cast<std::size_t>(record - 1)];
+    if (owner > 0) chains_[static_cast<std::size_t>(owner - 1)].known = false;
+  }
   const std::size_t index = static_cast<std::size_t>(record - 1) / kBlockRecords;
   const std::uint32_t at = static_cast<std::uint32_t>(record - 1) % kBlockRecords;
   if (index >= blocks_.size() || !blocks_[index]) return;
@@ -125,6 +136,28 @@ void ReferenceCache::written(table::Workspace& ws, long record) {
   }
   std::memcpy(b.bytes.get() + at * record_length_, bytes.data(), record_length_);
   if (at == b.filled) ++b.filled;  // appended just after the held part
+}
+
+void ReferenceCache::chain_walked(long ref_record, long first_link, const std::vector<std::int32_t>& sentences,
+                                  const std::vector<long>& records) {
+  // Shared, another copy may extend or fill any chain between two walks.
+  if (!exclusive_ || ref_record < 1) return;
+  // chains_ has room for every REF record (ref_fields); the owners grow by
+  // halves at least, as the first walks come in no order of record.
+  if (static_cast<std::size_t>(ref_record) > chains_.size()) chains_.resize(static_cast<std::size_t>(ref_record));
+  Chain& ch = chains_[static_cast<std::size_t>(ref_record - 1)];
+  ch.known = true;
+  ch.first_link = first_link;
+  ch.sentences.assign(sentences.begin(), sentences.end());
+  for (const long r : records) {
+    if (static_cast<std::size_t>(r) > owner_.size())
+      owner_.resize(std::max(static_cast<std::size_t>(r), owner_.size() + owner_.size() / 2));
+    std::int32_t& owner = owner_[static_cast<std::size_t>(r - 1)];
+    // Only a damaged base has a record in two chains: the other one is then
+    // walked again, so a write to the record is seen by both.
+    if (owner > 0 && owner != ref_record) chains_[static_cast<std::size_t>(owner - 1)].known = false;
+    owner = static_cast<std::int32_t>(ref_record);
+  }
 }
 
 ReferenceCache::Stop& ReferenceCache::stop_for(long ref_record) {

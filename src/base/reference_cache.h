@@ -89,11 +89,32 @@ class ReferenceCache {
   long known_link(long ref_record) const;
   void link_seen(long ref_record, long first_link);
 
+  // Opened exclusively, the sentences of the REFC chain of REF record
+  // `ref_record`, which begins at `first_link`, in the order of a walk, as
+  // the last walk found them, while no record of it has been written since:
+  // a turn on a large base walks the same long chains again and again.
+  // nullptr when not known (and always when shared).
+  const std::vector<std::int32_t>* chain_sentences(long ref_record, long first_link) const {
+    if (ref_record < 1 || static_cast<std::size_t>(ref_record) > chains_.size()) return nullptr;
+    const Chain& ch = chains_[static_cast<std::size_t>(ref_record - 1)];
+    return ch.known && ch.first_link == first_link ? &ch.sentences : nullptr;
+  }
+  // Whether chain_walked() keeps what it is told (opened exclusively).
+  bool keeps_chains() const { return exclusive_; }
+  // A whole walk of that chain found `sentences` in the REFC `records`.
+  void chain_walked(long ref_record, long first_link, const std::vector<std::int32_t>& sentences,
+                    const std::vector<long>& records);
+
  private:
   struct Block {
     // Left unfilled when made: read_records fills what `filled` counts.
     std::unique_ptr<std::uint8_t[]> bytes;
     std::uint32_t filled = 0;  // records read
+  };
+  struct Chain {
+    bool known = false;
+    long first_link = 0;
+    std::vector<std::int32_t> sentences;
   };
   struct Stop {
     long first_link = 0;  // 0: nothing known of this REF record
@@ -116,6 +137,8 @@ class ReferenceCache {
   bool ref_resolved_ = false;
   ListFields ref_fields_;
   std::vector<Stop> stops_;  // REF record n at n - 1
+  std::vector<Chain> chains_;       // REF record n at n - 1 (exclusive only)
+  std::vector<std::int32_t> owner_;  // REFC record n at n - 1: the REF record whose known chain holds it
 };
 
 }  // namespace vorna

@@ -91,11 +91,20 @@ bool ReferenceScan::continues() const {
 }
 
 void ReferenceScan::walk(std::string_view stem, void* visit,
-                         void (*call)(void*, const long*, std::size_t)) {
+                         void (*call)(void*, const std::int32_t*, std::size_t)) {
+  const long head = NUMNSENT(ws_.field_view(link_));
+  const long ref_record = static_cast<long>(ws_.recno());
+  if (const std::vector<std::int32_t>* known = refs_.chain_sentences(ref_record, head)) {
+    if (!known->empty()) call(visit, known->data(), known->size());
+    return;
+  }
   guard_.new_chain(stem);
   record_slots_.resize(chain_slots_->size());
-  long* const sentences = record_slots_.data();
-  long next = NUMNSENT(ws_.field_view(link_));
+  std::int32_t* const sentences = record_slots_.data();
+  chain_sentences_.clear();
+  chain_records_.clear();
+  bool keep = false;  // known after the first record is read
+  long next = head;
   while (true) {
     guard_.step(next);
     const std::uint8_t* record = refs_.refc_record(ws_, next);
@@ -107,19 +116,25 @@ void ReferenceScan::walk(std::string_view stem, void* visit,
       const std::uint8_t* packed = record + chain_slots_->front().offset;
       for (; n < packed_slots_; ++n, packed += 2) {
         if (packed[0] == ' ' && packed[1] == ' ') break;
-        sentences[n] = 256 * static_cast<long>(packed[0]) + packed[1];
+        sentences[n] = 256 * static_cast<std::int32_t>(packed[0]) + packed[1];
       }
     } else {
       for (const FieldSpan& slot : *chain_slots_) {
         if (is_empty_slot(slot.in(record))) break;
-        sentences[n++] = NUMNSENT(slot.in(record));
+        sentences[n++] = static_cast<std::int32_t>(NUMNSENT(slot.in(record)));
       }
     }
     if (n > 0) call(visit, sentences, n);
+    keep = refs_.keeps_chains();
+    if (keep) {
+      chain_sentences_.insert(chain_sentences_.end(), sentences, sentences + n);
+      chain_records_.push_back(next);
+    }
     const std::string_view link = chain_link_->in(record);
     if (is_empty_slot(link)) break;
     next = NUMNSENT(link);
   }
+  if (keep) refs_.chain_walked(ref_record, head, chain_sentences_, chain_records_);
 }
 
 // --- adding a reference ------------------------------------------------------

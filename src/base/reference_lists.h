@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,28 +124,29 @@ class ReferenceScan {
   // record (NSENT01 then NSENT02); not at all when both are empty.
   template <class Visit>
   void for_each_listed(Visit&& visit) {
-    long listed[2];
+    std::int32_t listed[2];
     std::size_t n = 0;
     for (const int k : {1, 2}) {
       const std::string_view slot = ref_slot(k);
-      if (!is_empty_slot(slot)) listed[n++] = NUMNSENT(slot);
+      if (!is_empty_slot(slot)) listed[n++] = static_cast<std::int32_t>(NUMNSENT(slot));
     }
-    if (n > 0) visit(static_cast<const long*>(listed), n);
+    if (n > 0) visit(static_cast<const std::int32_t*>(listed), n);
   }
   // Calls visit(sentences, n) for the REFC chain that follows the current
-  // REF record, once a record with its filled slots up to the first empty
-  // one. The records come from the run's ReferenceCache. `stem` names the
-  // list in the error a damaged chain raises.
+  // REF record: the filled slots of each record up to the first empty one,
+  // in order, a record or the whole chain at a time. The records, or the
+  // chain as last walked, come from the run's ReferenceCache. `stem` names
+  // the list in the error a damaged chain raises.
   template <class Visit>
   void walk_chain(std::string_view stem, Visit&& visit) {
     using Fn = std::remove_reference_t<Visit>;
     walk(stem, const_cast<void*>(static_cast<const void*>(std::addressof(visit))),
-         [](void* f, const long* sentences, std::size_t n) { (*static_cast<Fn*>(f))(sentences, n); });
+         [](void* f, const std::int32_t* sentences, std::size_t n) { (*static_cast<Fn*>(f))(sentences, n); });
   }
 
  private:
   std::string_view ref_slot(int n) const { return ws_.field_view(n == 1 ? slot1_ : slot2_); }
-  void walk(std::string_view stem, void* visit, void (*call)(void*, const long*, std::size_t));
+  void walk(std::string_view stem, void* visit, void (*call)(void*, const std::int32_t*, std::size_t));
 
   table::Workspace& ws_;
   ReferenceCache& refs_;
@@ -152,7 +154,9 @@ class ReferenceScan {
   int word_ = 0, slot1_ = 0, slot2_ = 0, link_ = 0;
   const std::vector<FieldSpan>* chain_slots_ = nullptr;
   const FieldSpan* chain_link_ = nullptr;
-  std::vector<long> record_slots_;  // one REFC record's sentences, for walk()
+  std::vector<std::int32_t> record_slots_;  // one REFC record's sentences, for walk()
+  std::vector<std::int32_t> chain_sentences_;  // and the whole chain's, for the cache
+  std::vector<long> chain_records_;
   // The slot count when REFC's slots are two-byte fields side by side (as
   // this program creates them), else 0.
   std::size_t packed_slots_ = 0;

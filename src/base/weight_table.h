@@ -59,8 +59,8 @@ class WeightTable {
   // What FSENTR and FSENTW would do one by one, with the table's own
   // pointers held in registers for the whole list. `gain` may be called
   // twice for one sentence and must give the same number.
-  template <class Gain, class Told>
-  void raise(const long* sentences, std::size_t n, long last, Gain&& gain, Told&& told) {
+  template <class Sentence, class Gain, class Told>
+  void raise(const Sentence* sentences, std::size_t n, long last, Gain&& gain, Told&& told) {
     std::size_t done = 0;
     if (!widened_) {
       done = raise_in(narrow_.data(), sentences, n, last, gain, told);
@@ -85,12 +85,12 @@ class WeightTable {
   // raise() over the weights held in `w`; the number of sentences done,
   // less than n when that sentence's new weight does not fit a T (nothing
   // is then written for it).
-  template <class T, class Gain, class Told>
-  std::size_t raise_in(T* w, const long* sentences, std::size_t n, long last, Gain& gain, Told& told) {
+  template <class T, class Sentence, class Gain, class Told>
+  std::size_t raise_in(T* w, const Sentence* sentences, std::size_t n, long last, Gain& gain, Told& told) {
     long long* const strip_max = strip_max_.data();
     const long top = std::max(0L, std::min(last, entries()));
     for (std::size_t k = 0; k < n; ++k) {
-      const long s = sentences[k];
+      const long s = static_cast<long>(sentences[k]);
       // One unsigned test for 1 <= s <= top.
       const std::size_t i = static_cast<std::size_t>(s - 1);
       if (i >= static_cast<std::size_t>(top)) continue;

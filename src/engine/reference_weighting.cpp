@@ -2,6 +2,7 @@
 #include "engine/reference_weighting.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "analysis/words.h"
@@ -78,7 +79,7 @@ struct GainSource {
 
 // Weights the sentences of one stem's references, in their order. `gains`
 // is the stem's StemGains.
-void add_weights(Context& c, const AnalysisState& a, const StemGains& gains, const long* sentences,
+void add_weights(Context& c, const AnalysisState& a, const StemGains& gains, const std::int32_t* sentences,
                  std::size_t n, const GainSource& from) {
   auto& st = c.st;
   // Nothing divides a gain of 0 or less into a positive one.
@@ -108,7 +109,7 @@ long long reference_gain(const ProgramState& st, const AnalysisState& a, long se
 bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW) {
   const std::string slot = c.ws.str(slot_name(IOD));
   if (is_empty_slot(slot)) return true;
-  const long sentence = NUMNSENT(slot);
+  const std::int32_t sentence = static_cast<std::int32_t>(NUMNSENT(slot));
   add_weights(c, a, StemGains(stem_gain(c.st, a, LPARW)), &sentence, 1, {});
   return false;
 }
@@ -128,7 +129,9 @@ void scan_references(Context& c, const AnalysisState& a, std::string_view PPARW,
     const std::string_view PARW = PPARW.substr(0, I);
     const StemGains gains(weigh ? stem_gain(c.st, a, I) : 0.0);
     const GainSource from{PPARW, PARW, whole_word};
-    const auto add = [&](const long* sentences, std::size_t n) { add_weights(c, a, gains, sentences, n, from); };
+    const auto add = [&](const std::int32_t* sentences, std::size_t n) {
+      add_weights(c, a, gains, sentences, n, from);
+    };
     bool found = false;
     for (scan.seek(PARW); !scan.at_end(); scan.next()) {
       const std::string_view word = scan.word();

@@ -130,6 +130,29 @@ TEST_F(ReferenceListTest, GrowsIntoChainAndWeightsEveryMemberLater) {
   }
 }
 
+// A chain the weighting has walked and that then gains a reference is
+// walked again with it: the second weighting reaches sentence 7 twice.
+TEST_F(ReferenceListTest, ReferenceAddedToAWalkedChainIsWeighted) {
+  const int n = 2 + b.st().KOLF + 1;
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
+  b.begin_run();
+  ws.select("REF");
+  ws.go_to(1);
+  const std::string stem(text::trim_right_spaces(ws.str("WORD")));
+  const auto weigh = [&] {
+    b.st().SENTINMAL = cp("КНИГА");
+    DIFSENT(b.c(), cp("КНИГА"), "ВХ"_866);
+  };
+  weigh();
+  const long long first7 = b.st().weights.FSENTR(7), first8 = b.st().weights.FSENTR(8);
+  ASSERT_GT(first8, 0);
+  ASSERT_TRUE(DOBREF(b.c(), stem, 7));
+  weigh();
+  const long long gain8 = b.st().weights.FSENTR(8) - first8;
+  EXPECT_GT(gain8, 0);
+  EXPECT_EQ(b.st().weights.FSENTR(7) - first7, 2 * gain8);
+}
+
 TEST_F(ReferenceListTest, SentencesLearnedThisRunAreNotWeighted) {
   b.learn("КНИГА");
   b.begin_run();  // LASTNAC = 1
