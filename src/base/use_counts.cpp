@@ -62,28 +62,29 @@ void UseCounts::load(table::Workspace& ws, long sentences) {
   constexpr std::uint32_t kPerRead = 1 << 16;
   chunk_.resize(std::min<std::size_t>(n, kPerRead) * length);
   std::uint8_t* const chunk = chunk_.data();
-  // Opened shared, every turn compares every count: a field is a byte or
-  // two, too short for a call to memcmp to pay.
-  const auto same = [width](const std::uint8_t* a, const std::uint8_t* b) {
-    for (unsigned j = 0; j < width; ++j)
-      if (a[j] != b[j]) return false;
-    return true;
+  // Opened shared, every turn compares every count, so the comparison is
+  // kept to a few instructions a record: this program's counts are one
+  // byte wide, and a field is never longer than a few.
+  const auto reread = [&](std::size_t s, const std::uint8_t* stored) {
+    std::memcpy(fields_.data() + (s - 1) * width, stored, width);
+    held_count(s, clamped(table::stored_number({reinterpret_cast<const char*>(stored), width})));
   };
   for (std::size_t first = 1; first <= n; first += kPerRead) {
     const std::uint32_t want = static_cast<std::uint32_t>(std::min<std::size_t>(kPerRead, n - first + 1));
-    const std::uint32_t got = ws.read_records(static_cast<std::uint32_t>(first), want, chunk);
-    for (std::uint32_t k = 0; k < want; ++k) {
-      const std::size_t s = first + k;
-      std::uint8_t* held = fields_.data() + (s - 1) * width;
-      if (k >= got) {
-        held_count(s, 0);
-        std::memset(held, 0, width);
-        continue;
-      }
-      const std::uint8_t* stored = chunk + k * length + offset;
-      if (same(held, stored)) continue;
-      std::memcpy(held, stored, width);
-      held_count(s, clamped(table::stored_number({reinterpret_cast<const char*>(stored), width})));
+    const std::uint32_t got = std::min(want, ws.read_records(static_cast<std::uint32_t>(first), want, chunk));
+    const std::uint8_t* held = fields_.data() + (first - 1) * width;
+    const std::uint8_t* stored = chunk + offset;
+    if (width == 1) {
+      for (std::uint32_t k = 0; k < got; ++k, stored += length)
+        if (held[k] != *stored) reread(first + k, stored);
+    } else {
+      for (std::uint32_t k = 0; k < got; ++k, stored += length, held += width)
+        if (std::memcmp(held, stored, width) != 0) reread(first + k, stored);
+    }
+    // Records the table no longer has count 0.
+    for (std::uint32_t k = got; k < want; ++k) {
+      held_count(first + k, 0);
+      std::memset(fields_.data() + (first + k - 1) * width, 0, width);
     }
   }
   held_ = true;
