@@ -27,8 +27,7 @@ void ReferenceCache::reset() {
   refc_fields_ = {};
   ref_resolved_ = false;
   ref_fields_ = {};
-  stops_.clear();
-  chains_.clear();
+  lists_.clear();
   owner_.clear();
 }
 
@@ -105,12 +104,11 @@ const ListFields& ReferenceCache::ref_fields(table::Workspace& ws) {
   f.link = ws.field_number("NREC");
   ref_fields_ = std::move(f);
   ref_resolved_ = true;
-  // Room for a stop of every REF record there is, and some to grow: grown a
+  // Room for the list of every REF record there is, and some to grow: grown a
   // record at a time, the vector's copies and fresh pages landed in a few
   // turns and doubled the slowest turns of a conversation on a large base.
   const std::size_t known = ws.known_reccount();
-  if (stops_.capacity() < known) stops_.reserve(known + known / 8 + 1024);
-  if (chains_.capacity() < known) chains_.reserve(known + known / 8 + 1024);
+  if (lists_.capacity() < known) lists_.reserve(known + known / 8 + 1024);
   return ref_fields_;
 }
 
@@ -121,7 +119,7 @@ void ReferenceCache::written(table::Workspace& ws, long record) {
   // last record, which is.
   if (static_cast<std::size_t>(record) <= owner_.size()) {
     const std::int32_t owner = owner_[static_cast<std::size_t>(record - 1)];
-    if (owner > 0) chains_[static_cast<std::size_t>(owner - 1)].known = false;
+    if (owner > 0) lists_[static_cast<std::size_t>(owner - 1)].chain.known = false;
   }
   const std::size_t index = static_cast<std::size_t>(record - 1) / kBlockRecords;
   const std::uint32_t at = static_cast<std::uint32_t>(record - 1) % kBlockRecords;
@@ -142,10 +140,9 @@ void ReferenceCache::chain_walked(long ref_record, long first_link, const std::v
                                   const std::vector<long>& records) {
   // Shared, another copy may extend or fill any chain between two walks.
   if (!exclusive_ || ref_record < 1) return;
-  // chains_ has room for every REF record (ref_fields); the owners grow by
-  // halves at least, as the first walks come in no order of record.
-  if (static_cast<std::size_t>(ref_record) > chains_.size()) chains_.resize(static_cast<std::size_t>(ref_record));
-  Chain& ch = chains_[static_cast<std::size_t>(ref_record - 1)];
+  // The owners grow by halves at least, as the first walks come in no
+  // order of record (lists_ has room reserved in ref_fields).
+  Chain& ch = list_for(ref_record).chain;
   ch.known = true;
   ch.first_link = first_link;
   ch.sentences.assign(sentences.begin(), sentences.end());
@@ -155,15 +152,15 @@ void ReferenceCache::chain_walked(long ref_record, long first_link, const std::v
     std::int32_t& owner = owner_[static_cast<std::size_t>(r - 1)];
     // Only a damaged base has a record in two chains: the other one is then
     // walked again, so a write to the record is seen by both.
-    if (owner > 0 && owner != ref_record) chains_[static_cast<std::size_t>(owner - 1)].known = false;
+    if (owner > 0 && owner != ref_record) lists_[static_cast<std::size_t>(owner - 1)].chain.known = false;
     owner = static_cast<std::int32_t>(ref_record);
   }
 }
 
-ReferenceCache::Stop& ReferenceCache::stop_for(long ref_record) {
+ReferenceCache::List& ReferenceCache::list_for(long ref_record) {
   if (ref_record < 1) throw std::out_of_range("REF record " + std::to_string(ref_record));
-  if (static_cast<std::size_t>(ref_record) > stops_.size()) stops_.resize(static_cast<std::size_t>(ref_record));
-  return stops_[static_cast<std::size_t>(ref_record - 1)];
+  if (static_cast<std::size_t>(ref_record) > lists_.size()) lists_.resize(static_cast<std::size_t>(ref_record));
+  return lists_[static_cast<std::size_t>(ref_record - 1)];
 }
 
 long ReferenceCache::walk_start(long ref_record, long first_link) const {

@@ -95,8 +95,8 @@ class ReferenceCache {
   // a turn on a large base walks the same long chains again and again.
   // nullptr when not known (and always when shared).
   const std::vector<std::int32_t>* chain_sentences(long ref_record, long first_link) const {
-    if (ref_record < 1 || static_cast<std::size_t>(ref_record) > chains_.size()) return nullptr;
-    const Chain& ch = chains_[static_cast<std::size_t>(ref_record - 1)];
+    if (ref_record < 1 || static_cast<std::size_t>(ref_record) > lists_.size()) return nullptr;
+    const Chain& ch = lists_[static_cast<std::size_t>(ref_record - 1)].chain;
     return ch.known && ch.first_link == first_link ? &ch.sentences : nullptr;
   }
   // Whether chain_walked() keeps what it is told (opened exclusively).
@@ -121,10 +121,17 @@ class ReferenceCache {
     long stopped_at = 0;
     bool walked = false;
   };
+  // What is known of the list of one REF record.
+  struct List {
+    Stop stop;
+    Chain chain;  // exclusive only
+  };
   const Stop* stop_of(long ref_record) const {
-    return ref_record >= 1 && static_cast<std::size_t>(ref_record) <= stops_.size() ? &stops_[ref_record - 1] : nullptr;
+    return ref_record >= 1 && static_cast<std::size_t>(ref_record) <= lists_.size() ? &lists_[ref_record - 1].stop
+                                                                                     : nullptr;
   }
-  Stop& stop_for(long ref_record);
+  Stop& stop_for(long ref_record) { return list_for(ref_record).stop; }
+  List& list_for(long ref_record);
   void resolve(table::Workspace& ws, int slots);
 
   bool exclusive_ = false;
@@ -136,8 +143,7 @@ class ReferenceCache {
   ListFields refc_fields_;
   bool ref_resolved_ = false;
   ListFields ref_fields_;
-  std::vector<Stop> stops_;  // REF record n at n - 1
-  std::vector<Chain> chains_;       // REF record n at n - 1 (exclusive only)
+  std::vector<List> lists_;          // REF record n at n - 1
   std::vector<std::int32_t> owner_;  // REFC record n at n - 1: the REF record whose known chain holds it
 };
 
