@@ -1,5 +1,6 @@
 // OBEDT: the bulk import of FRAZ.TXT, and the per-line step it shares with the
 // starter-base loader.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "base/settings_record.h"
 #include "engine/engine.h"
 #include "exchange/exchange.h"
+#include "exchange/held_words_port.h"
 #include "exchange/import_common.h"
 #include "exchange/text_file.h"
 #include "text/codepage.h"
@@ -30,6 +32,11 @@ void refuse(Context& c, const std::string& message) {
 // Lines learned between two checkpoints of the held writes: what a killed
 // import can lose, and what the memory holds (a few MB of records).
 constexpr long kCheckpointLines = 10000;
+
+// How long the word tables' indexes stay taken across lines in shared mode:
+// another copy's lookup in them waits at most about this long (and a line).
+// Taken and let go every line, they cost some 15 system calls a line.
+constexpr std::chrono::milliseconds kWordTablesKeptFor{2};
 
 // Thrown out of the line loop when the base can take no more sentences.
 struct BaseFull {
@@ -110,16 +117,21 @@ ExchangeOutcome OBEDT(Context& c) {
   }
 
   long counted = 0, learned = 0, done = 0, too_long = 0, undecodable = 0, stopped = 0;
-  exchange::ProgressReport progress(c.ui, survey.lines);
   // Ends (written back) however the loop ends, before anything else reads
   // or writes the base.
   HeldWrites held(c);
   try {
+    // The word tables' holds are kept across lines; whatever a line tells
+    // the user, and the progress, goes through a port that lets them go first.
+    table::Workspace::KeepHolds keep(c.ws, kWordTablesKeptFor);
+    exchange::HeldWordsPort port(c.ui, keep);
+    Context per_line{c.ws, c.st, port, c.env};
+    exchange::ProgressReport progress(port, survey.lines);
     exchange::for_each_line(*file, survey, [&](std::string_view line, exchange::LineFault fault) {
       AnalysisState analysis;
       if (fault == exchange::LineFault::kTooLong) ++too_long;
       else if (fault == exchange::LineFault::kUndecodable) ++undecodable;
-      else if (learn_text_line(c, line, &analysis)) ++counted;
+      else if (learn_text_line(per_line, line, &analysis)) ++counted;
       if (analysis.refusal == AnalysisState::Refusal::kBaseFull) throw BaseFull{done + 1};
       if (analysis.refusal == AnalysisState::Refusal::kStopWord) ++stopped;
       if (analysis.LASTSENT > 0) ++learned;

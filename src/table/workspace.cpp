@@ -1,9 +1,11 @@
 #include "table/workspace.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
+#include "table/env_wrapper.h"
 #include "table/index_checker.h"
 #include "table/raw_files.h"
 #include "table/work_area.h"
@@ -85,10 +87,53 @@ struct Workspace::IndexHold::State {
   std::unique_ptr<std::optional<NtxIndex::Hold>[]> holds;
   std::size_t room = 0;   // holds made
   std::size_t taken = 0;  // holds[0 .. taken) hold an index
+  const WorkArea* area = nullptr;  // whose indexes they are
+
+  // Writes what changed under the holds and releases them.
+  void finish() {
+    while (taken > 0) {
+      std::optional<NtxIndex::Hold>& h = holds[--taken];
+      try {
+        h->finish();
+      } catch (...) {
+        // Only reads happen under the hold; its lock is released in any case.
+      }
+      h.reset();
+    }
+  }
 };
 
 struct Workspace::Impl {
-  Impl(Env& env, WorkspaceOptions opts) : options(opts), raw(env) {}
+  Impl(Env& env, WorkspaceOptions opts) : options(opts), raw(env), files(env, *this) {}
+
+  // The files of the tables opened here. While holds are kept (KeepHolds),
+  // a lock that would wait is first tried without waiting; refused, the
+  // kept holds go before the wait, since the copy holding that lock may be
+  // waiting for one of them.
+  class LetGoBeforeWait final : public FileWrapper {
+   public:
+    LetGoBeforeWait(std::unique_ptr<File> inner, Impl& impl) : FileWrapper(std::move(inner)), impl_(impl) {}
+    bool lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait) override {
+      if (wait && !impl_.kept.empty()) {
+        if (FileWrapper::lock(start, len, kind, false)) return true;
+        impl_.let_go_kept();
+      }
+      return FileWrapper::lock(start, len, kind, wait);
+    }
+
+   private:
+    Impl& impl_;
+  };
+  class Files final : public EnvWrapper {
+   public:
+    Files(Env& base, Impl& impl) : EnvWrapper(base), impl_(impl) {}
+    std::unique_ptr<File> open(const std::filesystem::path& path, OpenMode mode) override {
+      return std::make_unique<LetGoBeforeWait>(EnvWrapper::open(path, mode), impl_);
+    }
+
+   private:
+    Impl& impl_;
+  };
 
   WorkspaceOptions options;
   bool exclusive = false;
@@ -97,9 +142,35 @@ struct Workspace::Impl {
   bool net_error = false;
   KeyFunctions functions;
   RawFiles raw;
+  Files files;  // declared before the areas, which use it until they close
   std::vector<std::unique_ptr<WorkArea>> areas;  // area n at n - 1
   int current = 1;
   std::unique_ptr<IndexHold::State> spare_hold;  // the room of the last index hold, for the next
+
+  // The holds kept while a KeepHolds lives, and since when.
+  bool keeping = false;
+  std::chrono::steady_clock::duration keep_for{};
+  std::chrono::steady_clock::time_point kept_since{};
+  std::vector<std::unique_ptr<IndexHold::State>> kept;
+
+  void let_go_kept() {
+    std::vector<std::unique_ptr<IndexHold::State>> going;
+    going.swap(kept);
+    for (auto& h : going) {
+      h->finish();
+      if (!spare_hold) spare_hold = std::move(h);
+    }
+  }
+  // The kept holds of `a`, taken out of the kept ones; null when none.
+  std::unique_ptr<IndexHold::State> take_kept(const WorkArea& a) {
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+      if ((*it)->area == &a) {
+        std::unique_ptr<IndexHold::State> s = std::move(*it);
+        kept.erase(it);
+        return s;
+      }
+    return nullptr;
+  }
 
   WorkArea* area(int n) const {
     return n >= 1 && static_cast<std::size_t>(n) <= areas.size() ? areas[n - 1].get() : nullptr;
@@ -136,6 +207,7 @@ struct Workspace::Impl {
   // Before the indexes of `a` change or it closes.
   void let_go_of(const WorkArea* a) {
     if (a && a == steady) let_go();
+    if (a) let_go_kept();
   }
 
   void close(int n) {
@@ -223,7 +295,7 @@ void Workspace::open_table(std::string_view file_name) {
     throw TableError("alias " + alias + " already open in work area " + std::to_string(other), path.string());
   std::unique_ptr<WorkArea> area;
   try {
-    area = std::make_unique<WorkArea>(env_, path, alias, impl_->exclusive, impl_->options.index_cache_pages,
+    area = std::make_unique<WorkArea>(impl_->files, path, alias, impl_->exclusive, impl_->options.index_cache_pages,
                                       impl_->options.record_cache_bytes, impl_->read_only);
   } catch (const SharingViolation&) {
     impl_->net_error = true;
@@ -402,7 +474,10 @@ bool Workspace::append_blank(const std::function<void()>& under_append_lock) {
   if (a.index_count() > 0) impl_->let_go();
   const bool ok = a.append_blank(under_append_lock);
   // Refused, the caller may try again or ask the user: nothing stays held.
-  if (!ok) impl_->let_go();
+  if (!ok) {
+    impl_->let_go();
+    impl_->let_go_kept();
+  }
   // Taken back at once: the new record's keys go into these indexes next.
   if (ok && held_table) impl_->hold_for(a);
   impl_->net_error = !ok;
@@ -419,7 +494,9 @@ void Workspace::zap() {
 
 bool Workspace::rlock() {
   if (impl_->here().rlock()) return true;
-  impl_->let_go();  // the caller may try again or ask the user
+  // The caller may try again or ask the user.
+  impl_->let_go();
+  impl_->let_go_kept();
   return false;
 }
 void Workspace::unlock() { impl_->here().unlock(); }
@@ -444,6 +521,10 @@ Workspace::IndexHold::IndexHold(Workspace& ws, std::string_view alias) : ws_(ws)
   WorkArea& a = *ws.impl_->area(n);
   ws.impl_->hold_for(a);
   if (a.index_count() == 0) return;
+  // Kept since the last hold ended: nothing was let go, so no other copy
+  // can have changed the indexes, and they are ours as they stand.
+  if (!ws.impl_->kept.empty())
+    if ((state_ = ws.impl_->take_kept(a))) return;
   // Holds are taken for every stem of every phrase: the room of the last
   // one is used again rather than allocated anew.
   state_ = std::move(ws.impl_->spare_hold);
@@ -452,21 +533,41 @@ Workspace::IndexHold::IndexHold(Workspace& ws, std::string_view alias) : ws_(ws)
     state_->holds = std::make_unique<std::optional<NtxIndex::Hold>[]>(a.index_count());
     state_->room = a.index_count();
   }
+  state_->area = &a;
   for (; state_->taken < a.index_count(); ++state_->taken) state_->holds[state_->taken].emplace(a.index(state_->taken));
 }
 
 Workspace::IndexHold::~IndexHold() {
   if (!state_) return;
-  while (state_->taken > 0) {
-    std::optional<NtxIndex::Hold>& h = state_->holds[--state_->taken];
-    try {
-      h->finish();
-    } catch (...) {
-      // Only reads happen under the hold; its lock is released in any case.
+  Impl& impl = *ws_.impl_;
+  if (impl.keeping && !state_->area->exclusive()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (impl.kept.empty()) impl.kept_since = now;
+    if (now - impl.kept_since < impl.keep_for) {
+      impl.kept.push_back(std::move(state_));
+      return;
     }
-    h.reset();
+    impl.let_go_kept();
   }
-  if (!ws_.impl_->spare_hold) ws_.impl_->spare_hold = std::move(state_);
+  state_->finish();
+  if (!impl.spare_hold) impl.spare_hold = std::move(state_);
+}
+
+Workspace::KeepHolds::KeepHolds(Workspace& ws, std::chrono::milliseconds longest) : ws_(ws) {
+  if (ws.impl_->keeping) return;
+  ws.impl_->keeping = true;
+  ws.impl_->keep_for = longest;
+  active_ = true;
+}
+
+Workspace::KeepHolds::~KeepHolds() {
+  if (!active_) return;
+  ws_.impl_->let_go_kept();
+  ws_.impl_->keeping = false;
+}
+
+void Workspace::KeepHolds::let_go() {
+  if (active_) ws_.impl_->let_go_kept();
 }
 
 void Workspace::seek(std::string_view key) {

@@ -16,6 +16,7 @@
 // One thread only. Positions and record numbers are 1-based.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -210,6 +211,36 @@ class Workspace {
    private:
     Workspace& ws_;
     std::unique_ptr<State> state_;
+  };
+  // While one lives, the holds an IndexHold lets go of on tables opened
+  // shared are kept instead, and the next IndexHold on the same table takes
+  // them over without a lock call or a header read: an import, which looks
+  // the same word tables up line after line, then takes each index once
+  // every few milliseconds instead of once a line. Other copies' lookups on
+  // those tables wait meanwhile, so the kept holds all go together
+  //   - when an IndexHold ends `longest` or more after the first was kept;
+  //   - before this copy waits for any lock of a table opened here: while
+  //     holds are kept, such a lock is first tried without waiting, and only
+  //     if that is refused are they let go and the lock waited for, so that
+  //     this copy never waits with them (whatever the order of aliases);
+  //   - when a record lock or an append is refused (the caller may then
+  //     retry or ask the user);
+  //   - when one of the tables closes or its indexes change;
+  //   - at let_go(), which the caller calls before anything that may take
+  //     long (a question to the user, a progress report), and at the end.
+  // Changes made under a kept hold reach the file when it goes. One at a
+  // time: a second one made while one lives does nothing.
+  class KeepHolds {
+   public:
+    KeepHolds(Workspace& ws, std::chrono::milliseconds longest);
+    ~KeepHolds();
+    KeepHolds(const KeepHolds&) = delete;
+    KeepHolds& operator=(const KeepHolds&) = delete;
+    void let_go();
+
+   private:
+    Workspace& ws_;
+    bool active_ = false;
   };
   void seek(std::string_view key);
   // Holds every index of the table `alias` (opened shared) from the first

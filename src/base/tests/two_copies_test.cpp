@@ -1,6 +1,5 @@
 // Two real processes on one base: retries against a lock the other process
 // holds, and both learning sentences at the same time.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 
 #include "base/sentence_store.h"
 #include "base/tests/test_support.h"
+#include "table/testing/child_process.h"
 
 namespace vorna {
 namespace {
@@ -36,28 +36,8 @@ class Channel {
   int fd_[2];
 };
 
-// Runs `body` in a child process, which exits with its result.
-pid_t spawn(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int rc = 90;
-    try {
-      rc = body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child: %s\n", e.what());
-      rc = 91;
-    }
-    _exit(rc);
-  }
-  return pid;
-}
-
-int exit_code(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using table::testing::spawn_child;
+using table::testing::child_exit_code;
 
 enum class Holds { kRecordLock, kExclusiveOpen };
 
@@ -80,7 +60,7 @@ TEST(TwoProcesses, RetriesAgainstAHeldLock) {
     base.append("NSENT.DIA", {{{"NPOZ", "1"}}});
     Channel to_child, to_test;
 
-    const pid_t child = spawn([&] {
+    const pid_t child = spawn_child([&] {
       table::PosixEnv env;
       table::Workspace ws(env, base.path());
       ws.set_exclusive(rc.holds == Holds::kExclusiveOpen);
@@ -123,7 +103,7 @@ TEST(TwoProcesses, RetriesAgainstAHeldLock) {
       EXPECT_EQ(to_test.receive(), 'F');
     }
     to_child.send('X');
-    EXPECT_EQ(exit_code(child), 0);
+    EXPECT_EQ(child_exit_code(child), 0);
   }
 }
 
@@ -140,7 +120,7 @@ TEST(TwoProcesses, LearningAtTheSameTimeNeverOverlapsBodies) {
 
   pid_t children[2];
   for (int k = 0; k < 2; ++k) {
-    children[k] = spawn([&, k] {
+    children[k] = spawn_child([&, k] {
       table::PosixEnv env;
       Copy copy(env, base.path());
       copy.ui.default_answer = true;
@@ -156,8 +136,8 @@ TEST(TwoProcesses, LearningAtTheSameTimeNeverOverlapsBodies) {
   }
   start[0].send('G');
   start[1].send('G');
-  ASSERT_EQ(exit_code(children[0]), 0);
-  ASSERT_EQ(exit_code(children[1]), 0);
+  ASSERT_EQ(child_exit_code(children[0]), 0);
+  ASSERT_EQ(child_exit_code(children[1]), 0);
 
   std::map<std::string, int> expected;  // body -> copy
   for (int k = 0; k < 2; ++k)

@@ -84,10 +84,12 @@ TestBase::TestBase() : folder_(make_temp_folder() / "base") {
   open();
 }
 
+TestBase::TestBase(std::filesystem::path folder) : folder_(std::move(folder)), owns_folder_(false) { open(); }
+
 TestBase::~TestBase() {
   close();
   std::error_code ec;
-  std::filesystem::remove_all(folder_.parent_path(), ec);
+  if (owns_folder_) std::filesystem::remove_all(folder_.parent_path(), ec);
 }
 
 Context& TestBase::open() {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ class ScriptedPort final : public ui::Port {
   std::string transcript;
   std::string status;
   std::vector<std::pair<long, long>> progress_calls;
+  std::function<void()> on_progress;  // called at each progress report, when set
   // Files the user picks in the file dialog, in order; when none is left the
   // port asks the request's question as a front end without a dialog does.
   std::deque<std::filesystem::path> chosen_files;
@@ -46,7 +48,10 @@ class ScriptedPort final : public ui::Port {
   void set_status(std::string_view t) override { status = t; }
   void cursor_wait() override {}
   void cursor_arrow() override {}
-  void progress(long done, long total) override { progress_calls.emplace_back(done, total); }
+  void progress(long done, long total) override {
+    progress_calls.emplace_back(done, total);
+    if (on_progress) on_progress();
+  }
 
   std::string last_info_utf8() const;
 };
@@ -71,6 +76,8 @@ class FaultyEnv final : public table::Env {
 class TestBase {
  public:
   TestBase();
+  // Another run on the base in `folder` (a second copy), which it leaves there.
+  explicit TestBase(std::filesystem::path folder);
   ~TestBase();
   TestBase(const TestBase&) = delete;
   TestBase& operator=(const TestBase&) = delete;
@@ -112,6 +119,7 @@ class TestBase {
 
  private:
   std::filesystem::path folder_;
+  bool owns_folder_ = true;
   FaultyEnv env_;
   std::unique_ptr<ScriptedPort> ui_;
   std::unique_ptr<ProgramState> st_;

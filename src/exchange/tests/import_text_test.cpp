@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
 
 #include "base/held_writes.h"
+#include "base/schema.h"
 #include "base/sentence_store.h"
 #include "exchange/exchange.h"
 #include "exchange/tests/exchange_fixture.h"
+#include "table/testing/child_process.h"
 #include "table/tests/table_fixture.h"
 #include "text/codepage.h"
 
@@ -155,6 +160,88 @@ TEST(ImportText, ProgressCountsLinesUpToTheTotal) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), (std::pair<long, long>{30, 30}));
   for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LT(calls[i - 1].first, calls[i].first);
+}
+
+// In shared mode the import keeps the word tables' indexes taken across
+// lines, but lets them go whenever the front end has the word (a progress
+// report here, a box in general): other copies must not wait on a window.
+// The import learns what it learns opened exclusively.
+TEST(ImportText, SharedImportHoldsNoWordTableWhileTheFrontEndHasTheWord) {
+  std::string text;
+  for (int i = 1; i <= 400; ++i) text += "Строка номер " + std::to_string(i) + " для проверки импорта\r\n";
+  std::vector<std::string> bodies[2];
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    TestBase base;
+    if (shared) {
+      write_const_settings(base.c().ws, {{"INET", "ДА"_866}});
+      base.open();
+    }
+    std::vector<std::string> held;
+    std::size_t reports = 0;
+    base.ui().on_progress = [&] {
+      ++reports;
+      for (const char* index : {"OMONW.NTX", "PARW1.NTX", "PARW2.NTX", "PRIST.NTX", "TRIADA.NTX", "TRIADB.NTX",
+                                "WORDLW.NTX"})
+        if (table::testing::index_byte_held(base.file(index))) held.push_back(index);
+    };
+    const Imported r = import_text(base, text::utf8_to_cp1251(text));
+    EXPECT_EQ(r.outcome, ExchangeOutcome::EndProgram);
+    EXPECT_GT(reports, 100u);
+    EXPECT_EQ(held, std::vector<std::string>{});
+    bodies[shared] = r.bodies;
+  }
+  EXPECT_EQ(bodies[1].size(), 400u);
+  EXPECT_EQ(bodies[1], bodies[0]);
+}
+
+// Two copies importing into one shared base at the same time, each keeping
+// the word tables across its lines while the other waits for them (and takes
+// REF's index, which comes between them in the order of aliases): both
+// finish, every line of both is learned once, and the indexes are sound.
+TEST(ImportText, TwoCopiesImportIntoOneSharedBaseAtOnce) {
+  constexpr int kLines = 300;
+  TestBase base;
+  write_const_settings(base.c().ws, {{"INET", "ДА"_866}});
+  base.close();
+  std::set<std::string> expected;
+  for (int k = 0; k < 2; ++k) {
+    std::string text;
+    for (int i = 1; i <= kLines; ++i) {
+      // In capitals, as the window shows what was learned.
+      const std::string line = "КОПИЯ " + std::to_string(k) + " УЧИТ СТРОКУ " + std::to_string(i) +
+                               (i % 3 ? " ПРО ПОГОДУ И МОРЕ" : " О КНИГАХ И ГОРОДАХ");
+      text += line + "\r\n";
+      expected.insert(line);
+    }
+    base.write_file("FRAZ" + std::to_string(k) + ".TXT", text::utf8_to_cp1251(text));
+  }
+  int pipe_fd[2];
+  ASSERT_EQ(::pipe(pipe_fd), 0);
+  pid_t children[2];
+  for (int k = 0; k < 2; ++k) {
+    children[k] = table::testing::spawn_child(
+        [&, k] {
+          TestBase copy(base.folder());
+          copy.ui().chosen_files.push_back(base.file("FRAZ" + std::to_string(k) + ".TXT"));
+          char go = 0;
+          if (::read(pipe_fd[0], &go, 1) != 1) return 2;
+          return OBEDT(copy.c()) == ExchangeOutcome::EndProgram ? 0 : 3;
+        },
+        120);
+  }
+  ASSERT_EQ(::write(pipe_fd[1], "GG", 2), 2);
+  EXPECT_EQ(table::testing::child_exit_code(children[0]), 0);
+  EXPECT_EQ(table::testing::child_exit_code(children[1]), 0);
+  ::close(pipe_fd[0]);
+  ::close(pipe_fd[1]);
+
+  base.open();
+  std::set<std::string> learned;
+  for (long n = 1; n <= base.sentence_count(); ++n) learned.insert(base.body_utf8(n));
+  EXPECT_EQ(base.sentence_count(), 2 * kLines);
+  EXPECT_EQ(learned, expected);
+  base.expect_consistent();
 }
 
 TEST(ImportText, RefusedFilesChangeNothingAndTheConversationGoesOn) {

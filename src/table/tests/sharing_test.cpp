@@ -1,9 +1,10 @@
 // Two copies in one process: each Workspace opens its own files, and
 // open-file-description locks conflict between them exactly as between two
 // processes. Also the stand-in second copy (OtherCopyEnv) for the waits.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <chrono>
+#include <functional>
 
 #include "table/testing/fault_env.h"
 #include "table/lock_layout.h"
@@ -61,22 +62,6 @@ TEST_F(Sharing, WritesNeedTheRecordLock) {
   b.seek("ONE");
   EXPECT_FALSE(b.found());
   EXPECT_THROW(a.zap(), TableError);
-}
-
-// Whether some copy holds the index byte of `index`, asked of the system
-// without taking it.
-bool index_byte_held(const std::filesystem::path& index) {
-  const int fd = ::open(index.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("cannot open " + index.string());
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = static_cast<off_t>(lock_layout::kIndexByte);
-  probe.l_len = 1;
-  const int r = ::fcntl(fd, F_OFD_GETLK, &probe);
-  ::close(fd);
-  if (r != 0) throw std::runtime_error("cannot ask for the locks of " + index.string());
-  return probe.l_type != F_UNLCK;
 }
 
 // A hold kept between waits: taken at the first lookup, kept across record
@@ -169,6 +154,108 @@ TEST(SharingStandIn, IndexHeldBetweenWaitsAndAppends) {
     EXPECT_FALSE(index_byte_held(index)) << "held after a refused append";
     env.release_all();
   }
+}
+
+// Holds kept across lookups, as an import keeps its word tables: an ended
+// IndexHold's index stays taken and the next IndexHold on the table carries
+// on with it; a lock that is free is taken beside it in any order of aliases
+// (TAGS comes before WORDS); and every kept hold goes before this copy would
+// wait for a lock, when a record lock is refused, at let_go(), at the end,
+// and once `longest` has passed.
+TEST(SharingStandIn, KeptHoldsGoBeforeEveryWait) {
+  TempFolder dir;
+  PosixEnv posix;
+  OtherCopyEnv env(posix);
+  Workspace ws(env, dir.path());
+  open_words(ws, {"A", "B"});
+  ws.create_index("WORDS.NTX", "WORD");
+  ws.select_free();
+  create_table(env, ws.path_of("TAGS.DIA"), word_fields(5));
+  ws.open_table("TAGS.DIA");
+  add_words(ws, {"T"});
+  ws.create_index("TAGS.NTX", "WORD");
+  ws.select_free();
+  create_table(env, ws.path_of("PLAIN.DIA"), word_fields(5));
+  ws.open_table("PLAIN.DIA");
+  add_words(ws, {"P"});
+  const std::filesystem::path words = dir.path() / "WORDS.NTX";
+  const std::filesystem::path tags = dir.path() / "TAGS.NTX";
+  std::vector<bool> words_held_while_waiting;
+  env.on_wait([&](const std::filesystem::path& p, std::uint64_t start) {
+    words_held_while_waiting.push_back(index_byte_held(words));
+    env.release(p, start);
+  });
+  const auto look_up_words = [&] {
+    Workspace::IndexHold hold(ws, "WORDS");
+    ws.select("WORDS");
+    ws.seek("B");
+    ASSERT_TRUE(ws.found());
+  };
+
+  {
+    Workspace::KeepHolds keep(ws, std::chrono::hours(1));
+    look_up_words();
+    EXPECT_TRUE(index_byte_held(words)) << "not kept";
+    look_up_words();
+    EXPECT_TRUE(index_byte_held(words)) << "the second hold let it go";
+    // Free: taken without letting WORDS go.
+    ws.select("TAGS");
+    ws.seek("T");
+    EXPECT_TRUE(ws.found());
+    EXPECT_FALSE(index_byte_held(tags));
+    EXPECT_TRUE(index_byte_held(words)) << "let go for a lock that was free";
+
+    struct Wait {
+      const char* what;
+      std::filesystem::path file;
+      std::uint64_t byte;
+      std::function<void()> act;
+    };
+    const std::vector<Wait> waits = {
+        {"another index", tags, lock_layout::kIndexByte, [&] {
+           ws.select("TAGS");
+           ws.seek("T");
+         }},
+        {"an append", dir.path() / "PLAIN.DIA", lock_layout::kAppendByte,
+         [&] {
+           ws.select("PLAIN");
+           ASSERT_TRUE(ws.append_blank());
+           ws.unlock();
+         }},
+    };
+    for (const Wait& w : waits) {
+      SCOPED_TRACE(w.what);
+      look_up_words();
+      ASSERT_TRUE(index_byte_held(words));
+      words_held_while_waiting.clear();
+      env.hold(w.file, w.byte, 1, LockKind::kWrite);
+      w.act();
+      EXPECT_EQ(words_held_while_waiting, std::vector<bool>{false});
+    }
+
+    look_up_words();
+    env.hold(dir.path() / "PLAIN.DIA", lock_layout::record_byte(1), 1, LockKind::kWrite);
+    ws.select("PLAIN");
+    ws.go_to(1);
+    EXPECT_FALSE(ws.rlock());
+    EXPECT_FALSE(index_byte_held(words)) << "kept after a refused record lock";
+    env.release_all();
+
+    look_up_words();
+    keep.let_go();
+    EXPECT_FALSE(index_byte_held(words)) << "kept after let_go()";
+    look_up_words();
+    EXPECT_TRUE(index_byte_held(words));
+  }
+  EXPECT_FALSE(index_byte_held(words)) << "kept after the end";
+
+  {
+    Workspace::KeepHolds keep(ws, std::chrono::milliseconds(0));
+    look_up_words();
+    EXPECT_FALSE(index_byte_held(words)) << "kept past its time";
+  }
+  ws.close_all();
+  EXPECT_EQ(check(ws, "WORDS.NTX", "WORDS.DIA"), std::vector<std::string>{});
 }
 
 TEST_F(Sharing, AppendsOfOneCopyReachTheOther) {

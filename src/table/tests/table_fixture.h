@@ -2,7 +2,10 @@
 // on it, and small tables built by the tests themselves.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +15,7 @@
 
 #include "table/create_table.h"
 #include "table/index_checker.h"
+#include "table/lock_layout.h"
 #include "table/posix_env.h"
 #include "table/tests/temp_folder.h"
 #include "table/workspace.h"
@@ -70,6 +74,22 @@ inline void open_words(Workspace& ws, const std::vector<std::string>& words, uns
   create_table(ws.env(), ws.path_of("WORDS.DIA"), word_fields(key_width));
   ws.open_table("WORDS.DIA");
   add_words(ws, words);
+}
+
+// Whether some copy holds the index byte of `index`, asked of the system
+// without taking it.
+inline bool index_byte_held(const std::filesystem::path& index) {
+  const int fd = ::open(index.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + index.string());
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = static_cast<off_t>(lock_layout::kIndexByte);
+  probe.l_len = 1;
+  const int r = ::fcntl(fd, F_OFD_GETLK, &probe);
+  ::close(fd);
+  if (r != 0) throw std::runtime_error("cannot ask for the locks of " + index.string());
+  return probe.l_type != F_UNLCK;
 }
 
 inline std::vector<std::string> check(Workspace& ws, const std::string& index, const std::string& table,

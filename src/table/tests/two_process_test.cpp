@@ -1,13 +1,13 @@
 // Two real processes (fork) sharing one table: record locks, share modes
 // and concurrent appends with an index open.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <set>
 
+#include "table/testing/child_process.h"
 #include "table/tests/table_fixture.h"
 
 namespace vorna::table::testing {
@@ -36,28 +36,12 @@ class Signal {
   int fd_[2];
 };
 
-// Runs `body` in a child process; its result (true = passed) is the exit code.
+// Runs `body` (true = passed) in a child process.
 pid_t spawn(const std::function<bool()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(60);  // a child stuck on a lock dies instead of hanging the test
-    bool ok = false;
-    try {
-      ok = body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child: %s\n", e.what());
-    }
-    ::_exit(ok ? 0 : 1);
-  }
-  return pid;
+  return spawn_child([&] { return body() ? 0 : 1; });
 }
 
-bool succeeded(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool succeeded(pid_t pid) { return child_exit_code(pid) == 0; }
 
 class TwoProcesses : public ::testing::Test {
  protected:
