@@ -14,9 +14,11 @@
 //       the same 20,000 sentences imported three times by the text import
 //       into a base that grows from empty to 60,000: lines per CPU second of
 //       each pass (pass1/2/3_lines_per_s) and pass 3 against pass 1.
-//   AppendWithIndex/exclusive:<0|1>
+//   AppendWithIndex/exclusive:<0|1>/unlock:<0|1>
 //       the table layer (exclusive:0 is the shared append): append_blank + put of a 20-character key with one
-//       index open, as bench_table's Append; per record, the writes
+//       index open, as bench_table's Append; with unlock:1 each record is
+//       also unlocked (committed) before the next append, as a program that
+//       appends one record at a time does; per record, the writes
 //       (write_at + truncate), the lock and unlock calls, and the time.
 //
 // The bases are grown by the text import, once, into $VORNA_BENCH_CACHE (or
@@ -319,9 +321,11 @@ void AppendWithIndex(benchmark::State& state) {
 
   const CountingEnv::Counts before = env.counts;
   std::size_t i = 0;
+  const bool unlock_each = state.range(1) != 0;
   for (auto _ : state) {
     if (!ws.append_blank()) state.SkipWithError("append refused");
     ws.put("KEY", keys[i++ % keys.size()]);
+    if (unlock_each) ws.unlock();
   }
   ws.unlock();  // the last record's commit belongs to its cost
   const double n = static_cast<double>(state.iterations());
@@ -341,7 +345,12 @@ void turn_sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Turn)->Apply(turn_sizes)->Iterations(kPhrases)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextImport)->ArgName("shared")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(AppendWithIndex)->ArgName("exclusive")->Arg(0)->Arg(1)->Iterations(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(AppendWithIndex)
+    ->ArgNames({"exclusive", "unlock"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace vorna::bench
