@@ -1,6 +1,5 @@
 #include "app/repair.h"
 
-
 #include <cstdio>
 #include <optional>
 #include <system_error>

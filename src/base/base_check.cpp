@@ -1,6 +1,5 @@
 #include "base/base_check.h"
 
-
 #include <system_error>
 
 #include "base/held_writes.h"

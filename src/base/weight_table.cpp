@@ -84,7 +84,6 @@ long WeightTable::block_size(long block) const {
   return rest == 0 ? kBlock : rest;
 }
 
-
 void WeightTable::widen() {
   wide_.assign(narrow_.begin(), narrow_.end());
   narrow_.clear();

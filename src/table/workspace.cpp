@@ -154,12 +154,11 @@ struct Workspace::Impl {
   std::vector<std::unique_ptr<IndexHold::State>> kept;
 
   void let_go_kept() {
-    std::vector<std::unique_ptr<IndexHold::State>> going;
-    going.swap(kept);
-    for (auto& h : going) {
+    for (auto& h : kept) {
       h->finish();
       if (!spare_hold) spare_hold = std::move(h);
     }
+    kept.clear();
   }
   // The kept holds of `a`, taken out of the kept ones; null when none.
   std::unique_ptr<IndexHold::State> take_kept(const WorkArea& a) {
@@ -523,8 +522,7 @@ Workspace::IndexHold::IndexHold(Workspace& ws, std::string_view alias) : ws_(ws)
   if (a.index_count() == 0) return;
   // Kept since the last hold ended: nothing was let go, so no other copy
   // can have changed the indexes, and they are ours as they stand.
-  if (!ws.impl_->kept.empty())
-    if ((state_ = ws.impl_->take_kept(a))) return;
+  if ((state_ = ws.impl_->take_kept(a))) return;
   // Holds are taken for every stem of every phrase: the room of the last
   // one is used again rather than allocated anew.
   state_ = std::move(ws.impl_->spare_hold);

@@ -111,33 +111,56 @@ TEST_F(Sharing, IndexHeldBetweenWaitsIsLetGoBeforeEachOne) {
   EXPECT_EQ(check(a, "WORDS.NTX", "WORDS.DIA"), std::vector<std::string>{});
 }
 
+// A copy beside a stand-in other copy (OtherCopyEnv), with WORDS.DIA ("A",
+// "B") indexed by WORDS.NTX and PLAIN.DIA without records or indexes. Each
+// time the copy waits for a lock the other one keeps, whether WORDS.NTX was
+// held at that moment is recorded, and the other copy lets the lock go.
+struct StandIn {
+  StandIn() : env(posix), ws(env, dir.path()) {
+    open_words(ws, {"A", "B"});
+    ws.create_index("WORDS.NTX", "WORD");
+    add_table("PLAIN", {}, false);
+    env.on_wait([this](const std::filesystem::path& p, std::uint64_t start) {
+      words_held_while_waiting.push_back(index_byte_held(words_index));
+      env.release(p, start);
+    });
+  }
+  // Opens a new table `name`.DIA in a free area, holding `words`, indexed by
+  // `name`.NTX when `indexed`.
+  void add_table(const std::string& name, const std::vector<std::string>& words, bool indexed) {
+    ws.select_free();
+    create_table(env, ws.path_of(name + ".DIA"), word_fields(5));
+    ws.open_table(name + ".DIA");
+    add_words(ws, words);
+    if (indexed) ws.create_index(name + ".NTX", "WORD");
+  }
+
+  TempFolder dir;
+  PosixEnv posix;
+  OtherCopyEnv env;
+  Workspace ws;
+  const std::filesystem::path words_index = dir.path() / "WORDS.NTX";
+  std::vector<bool> words_held_while_waiting;
+};
+
 // While an append waits for its byte the held index is free when the
 // table appended to has indexes (the copy appending before it may be waiting
 // for them), and kept when it has none.
 TEST(SharingStandIn, IndexHeldBetweenWaitsAndAppends) {
   for (const bool indexed : {true, false}) {
     SCOPED_TRACE(indexed ? "append to the held table" : "append to a table without indexes");
-    TempFolder dir;
-    PosixEnv posix;
-    OtherCopyEnv env(posix);
-    Workspace ws(env, dir.path());
-    open_words(ws, {"A", "B"});
-    ws.create_index("WORDS.NTX", "WORD");
-    ws.select_free();
-    create_table(env, ws.path_of("PLAIN.DIA"), word_fields(5));
-    ws.open_table("PLAIN.DIA");
-    const std::filesystem::path index = dir.path() / "WORDS.NTX";
-    std::vector<bool> held_while_waiting;
-    env.on_wait([&](const std::filesystem::path& p, std::uint64_t start) {
-      held_while_waiting.push_back(index_byte_held(index));
-      env.release(p, start);
-    });
+    StandIn copy;
+    Workspace& ws = copy.ws;
+    OtherCopyEnv& env = copy.env;
+    const std::filesystem::path& dir = copy.dir.path();
+    const std::filesystem::path& index = copy.words_index;
+    const std::vector<bool>& held_while_waiting = copy.words_held_while_waiting;
     Workspace::HoldUntilWait hold(ws, "WORDS");
     ws.select("WORDS");
     ws.seek("B");
     ASSERT_TRUE(index_byte_held(index));
     ws.select(indexed ? "WORDS" : "PLAIN");
-    env.hold(dir.path() / (indexed ? "WORDS.DIA" : "PLAIN.DIA"), lock_layout::kAppendByte, 1, LockKind::kWrite);
+    env.hold(dir / (indexed ? "WORDS.DIA" : "PLAIN.DIA"), lock_layout::kAppendByte, 1, LockKind::kWrite);
     ASSERT_TRUE(ws.append_blank());
     EXPECT_EQ(held_while_waiting, std::vector<bool>{!indexed});
     EXPECT_TRUE(index_byte_held(index)) << "not taken back after the append";
@@ -145,7 +168,7 @@ TEST(SharingStandIn, IndexHeldBetweenWaitsAndAppends) {
     // followed by a question to the user: nothing is held then.
     const std::uint32_t next = ws.reccount() + 1;
     ws.unlock();
-    env.hold(dir.path() / (indexed ? "WORDS.DIA" : "PLAIN.DIA"), lock_layout::record_byte(next), 1, LockKind::kWrite);
+    env.hold(dir / (indexed ? "WORDS.DIA" : "PLAIN.DIA"), lock_layout::record_byte(next), 1, LockKind::kWrite);
     ws.select("WORDS");
     ws.seek("A");
     ASSERT_TRUE(index_byte_held(index));
@@ -163,28 +186,16 @@ TEST(SharingStandIn, IndexHeldBetweenWaitsAndAppends) {
 // wait for a lock, when a record lock is refused, at let_go(), at the end,
 // and once `longest` has passed.
 TEST(SharingStandIn, KeptHoldsGoBeforeEveryWait) {
-  TempFolder dir;
-  PosixEnv posix;
-  OtherCopyEnv env(posix);
-  Workspace ws(env, dir.path());
-  open_words(ws, {"A", "B"});
-  ws.create_index("WORDS.NTX", "WORD");
-  ws.select_free();
-  create_table(env, ws.path_of("TAGS.DIA"), word_fields(5));
-  ws.open_table("TAGS.DIA");
-  add_words(ws, {"T"});
-  ws.create_index("TAGS.NTX", "WORD");
-  ws.select_free();
-  create_table(env, ws.path_of("PLAIN.DIA"), word_fields(5));
-  ws.open_table("PLAIN.DIA");
-  add_words(ws, {"P"});
-  const std::filesystem::path words = dir.path() / "WORDS.NTX";
+  StandIn copy;
+  copy.add_table("TAGS", {"T"}, true);
+  copy.ws.select("PLAIN");
+  add_words(copy.ws, {"P"});
+  Workspace& ws = copy.ws;
+  OtherCopyEnv& env = copy.env;
+  const TempFolder& dir = copy.dir;
+  const std::filesystem::path& words = copy.words_index;
   const std::filesystem::path tags = dir.path() / "TAGS.NTX";
-  std::vector<bool> words_held_while_waiting;
-  env.on_wait([&](const std::filesystem::path& p, std::uint64_t start) {
-    words_held_while_waiting.push_back(index_byte_held(words));
-    env.release(p, start);
-  });
+  std::vector<bool>& words_held_while_waiting = copy.words_held_while_waiting;
   const auto look_up_words = [&] {
     Workspace::IndexHold hold(ws, "WORDS");
     ws.select("WORDS");
