@@ -163,8 +163,8 @@ ExchangeOutcome OBEDT(Context& c) {
     c.ui.info("Строк со словами из стоп-списка в файле FRAZ.TXT: "_1251 + std::to_string(stopped) +
               ". Они не выучены."_1251);
   if (undecodable > 0)
-    c.ui.info("Строк, которые не читаются как текст UTF-8, в файле "_1251 + kFile + ": "_1251 +
-              std::to_string(undecodable) + ". Они не выучены."_1251);
+    c.ui.info("Строк, которые не читаются ни как UTF-8, ни как русский текст в кодировке CP1251 или CP866, в файле "_1251 +
+              kFile + ": "_1251 + std::to_string(undecodable) + ". Они не выучены."_1251);
   c.ui.info(kDone);
   c.ws.close_all();
   return ExchangeOutcome::EndProgram;

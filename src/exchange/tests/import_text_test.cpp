@@ -94,10 +94,26 @@ TEST(ImportText, Utf8FileWithABadLineAndCharactersOutsideTheCodePage) {
                                                   "ПОСЛЕДНЯЯ ХОРОШАЯ СТРОКА"}));
   for (const auto& body : r.bodies) EXPECT_EQ(body.find('?'), std::string::npos) << body;
   ASSERT_GE(r.infos.size(), 2u);
-  EXPECT_NE(r.infos[r.infos.size() - 2].find("UTF-8, в файле " + base.file("FRAZ.TXT").string() + ": 1"),
+  EXPECT_NE(r.infos[r.infos.size() - 2].find("CP866, в файле " + base.file("FRAZ.TXT").string() + ": 1"),
             std::string::npos)
       << r.infos[r.infos.size() - 2];
   base.expect_consistent();
+}
+
+// A file with lines in UTF-8 and CP1251 (the CP1251 ones in the majority):
+// every line is learned as the words it holds, none as mojibake. A file has
+// one single-byte code page: its CP866 line is skipped and counted.
+TEST(ImportText, MixedEncodingsAreLearnedLineByLine) {
+  TestBase base;
+  const std::string cp866 = text::cp1251_to_cp866("Собака лает на почтальона"_1251);
+  const Imported r = import_text(base, "Мой стол стоит у окна\n" + "Кошка спит на тёплой печке\n"_1251 +
+                                           "Дождь идёт весь день\n"_1251 + cp866 + "\n");
+  EXPECT_EQ(r.bodies, (std::vector<std::string>{"МОЙ СТОЛ СТОИТ У ОКНА", "КОШКА СПИТ НА ТEПЛОЙ ПЕЧКЕ",
+                                                  "ДОЖДЬ ИДEТ ВЕСЬ ДЕНЬ"}));
+  ASSERT_GE(r.infos.size(), 2u);
+  EXPECT_NE(r.infos[r.infos.size() - 2].find("CP866, в файле " + base.file("FRAZ.TXT").string() + ": 1"),
+            std::string::npos);
+  EXPECT_EQ(r.infos.back(), "ИМПОРТ ТЕКСТА ЗАКОНЧЕН УСПЕШНО!");
 }
 
 // At the ceiling of sentence numbers the import stops: it says where and how
