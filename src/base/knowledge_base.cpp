@@ -214,6 +214,10 @@ bool OPENF(Context& c, std::string_view name) {
   return true;
 }
 
+namespace {
+constexpr const char* kWordTables[] = {"WORDL", "TRIAD", "PRIST", "OMON", "OKON", "PARW"};
+}  // namespace
+
 bool OPENALL(Context& c) {
   table::Workspace& ws = c.ws;
   ProgramState& st = c.st;
@@ -258,6 +262,10 @@ bool OPENALL(Context& c) {
   OPENF(c, "REFC.DIA");
   OPENF(c, "PARW.DIA");
   open_indexes_if_complete(c, {"PARW1.NTX", "PARW2.NTX"}, damaged);
+  // The word tables: no run of this program writes them, and the analysis
+  // looks each word up in them several times. Served from memory, checked
+  // against their files once a turn (refresh_word_tables).
+  for (const char* alias : kWordTables) ws.serve_from_memory(alias);
 
   // Nothing can be rebuilt or erased in a read-only base: start-up refuses
   // it when an index is missing or damaged.
@@ -276,6 +284,8 @@ bool OPENALL(Context& c) {
   }
   return true;
 }
+
+void refresh_word_tables(Context& c) { c.ws.refresh_memory_copies(); }
 
 void derive_run_state(Context& c) {
   c.ws.select("REFC");

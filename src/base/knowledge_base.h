@@ -33,6 +33,12 @@ bool OPENF(Context& c, std::string_view name);
 // clears IESTIND: nothing is erased and the user is not told here.
 bool OPENALL(Context& c);
 
+// The word tables (WORDL, TRIAD, PRIST, OMON, OKON, PARW), which OPENALL has
+// served from memory: each copy is taken anew when it went (an index
+// rebuilt) or, on a shared base, when another program changed the table's
+// files since. Called once a turn, before the phrase is looked at.
+void refresh_word_tables(Context& c);
+
 // What a run derives from the base OPENALL opened, before its first turn:
 // REFC's slot count KOLF, one word-pair mark per PARW record, LASTNAC and a
 // weight table for the sentences stored now; nothing of the base held from

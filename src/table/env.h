@@ -30,6 +30,15 @@ class IoError : public std::runtime_error {
 
 enum class LockKind { kRead, kWrite };
 
+// What tells one state of a file from another without reading it: its size
+// and its last modification time in nanoseconds (0 where the system keeps
+// none, and then only the size tells).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 // One open file. Owned by whoever opened it; closing (destruction) drops every
 // lock taken through this object and no other (open-file-description locks).
 class File {
@@ -40,6 +49,7 @@ class File {
   // Writes all n bytes at offset, extending the file as needed. Throws IoError.
   virtual void write_at(std::uint64_t offset, const void* buf, std::size_t n) = 0;
   virtual std::uint64_t size() = 0;
+  virtual FileStamp stamp() { return {size(), 0}; }
   virtual void truncate(std::uint64_t size) = 0;
   // Byte-range lock. wait=false: returns false at once when another holder
   // conflicts. wait=true: blocks until granted. Throws IoError on other errors.

@@ -23,6 +23,7 @@ class FileWrapper : public File {
   }
   void write_at(std::uint64_t offset, const void* buf, std::size_t n) override { inner_->write_at(offset, buf, n); }
   std::uint64_t size() override { return inner_->size(); }
+  FileStamp stamp() override { return inner_->stamp(); }
   void truncate(std::uint64_t size) override { inner_->truncate(size); }
   bool lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait) override {
     return inner_->lock(start, len, kind, wait);

@@ -77,6 +77,13 @@ class PosixFile final : public File {
     return static_cast<std::uint64_t>(st.st_size);
   }
 
+  FileStamp stamp() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw IoError(path_, os_error("cannot read the file's size and time", errno));
+    return {static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  }
+
   void truncate(std::uint64_t size) override {
     while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
       if (errno != EINTR) throw IoError(path_, os_error("cannot truncate", errno));
