@@ -18,7 +18,7 @@ namespace vorna::app {
 void OTVETCHELPOL(Context& c, ui::InputBox& input);
 
 // The phrase as the analysis receives it: CONVRB, Latin a-z to A-Z, CP1251 to
-// CP866 letter by letter (Ё/ё have already become Latin E).
+// CP866 letter by letter (Ё/ё have already become the Cyrillic Е).
 std::string prepare_phrase(std::string_view typed);
 
 // Timer tick. When the indexes were missing at start-up, the first tick

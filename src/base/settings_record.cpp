@@ -27,7 +27,10 @@ bool write_import_counters(Context& c, long n) {
   const bool locked = RLOCK_WAIT(c);
   if (locked) {
     c.ws.put("KODERT", table::Number{1});
-    c.ws.put("KOLSENT1", table::Number{n});
+    // The mark counts this base's sentences, an import's n counts the lines or
+    // records it read: set back, the next export would send again every
+    // sentence between the two.
+    if (table::Number{n} > c.ws.num("KOLSENT1")) c.ws.put("KOLSENT1", table::Number{n});
     c.ws.put("KM", table::Number{n} + 200);
     c.ws.unlock();
   }

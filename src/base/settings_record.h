@@ -19,8 +19,9 @@ namespace vorna {
 long export_mark(table::Workspace& ws);
 // Moves the export mark to `last`. A refused lock leaves it where it was.
 void move_export_mark(Context& c, long last);
-// KODERT = 1, KOLSENT1 = n, KM = n + 200, after an import. False, and nothing
-// written, when the lock was refused.
+// KODERT = 1, KM = n + 200, and KOLSENT1 = n unless it is already higher,
+// after an import: an import never moves the export mark back. False, and
+// nothing written, when the lock was refused.
 bool write_import_counters(Context& c, long n);
 // KOD as stored. REQUIRES: CONST open. Leaves CONST current.
 std::string stored_kod(table::Workspace& ws);

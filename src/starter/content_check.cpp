@@ -68,8 +68,8 @@ class RawLines {
   std::map<std::string, std::vector<std::string_view>> lines_;
 };
 
-// Upper-case Russian letters А-Я only (Ё is not one: the program makes it a
-// Latin E), in UTF-8.
+// Upper-case Russian letters А-Я only (Ё is not one: the program reads it as
+// Е), in UTF-8.
 bool upper_case_russian(std::string_view utf8_word) {
   if (utf8_word.empty() || utf8_word.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < utf8_word.size(); i += 2) {

@@ -28,7 +28,7 @@ bool cp866_has_letter(std::string_view s);
 // CP866 <-> UTF-8 go through the CP1251 letter table, so a stored byte reads
 // here as the window would show it, with one exception: Ё/ё are CP866 0xF0/0xF1
 // in both directions (through CP1251 they would land on 'р' and 'и'). The
-// window program never stores those bytes itself (CONVRB makes Ё a Latin E);
+// window program never stores those bytes itself (CONVRB makes Ё an Е);
 // they come only from text written in true CP866. CP1251 non-letters at
 // 0x80-0xAF share their bytes with CP866 letters, so, as in the window path,
 // they do not survive a round trip through storage.

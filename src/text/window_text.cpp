@@ -32,7 +32,9 @@ std::string CONVRB(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b == kCapitalYo || b == kSmallYo) {
-      out += 'E';  // Latin, not Cyrillic: this is what the stored bases hold
+      // The Cyrillic Е, as the answers spell it on their way out: "тёплом"
+      // meets the stems of "теплый", and a search for "Е" finds it.
+      out += static_cast<char>(kCapitalYe);
     } else if (b == ' ' && i + 1 < s.size() && s[i + 1] == ' ') {
       continue;
     } else {

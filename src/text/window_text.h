@@ -6,7 +6,7 @@
 
 namespace vorna::text {
 
-// CONVRB: Ё/ё -> Latin E, runs of spaces -> one space, the 35 small letters of
+// CONVRB: Ё/ё -> Cyrillic Е, runs of spaces -> one space, the 35 small letters of
 // "абвгдежзийклмнопрстуфхцчшщъыьэюяїєi" -> their capitals.
 std::string CONVRB(std::string_view s);
 // FEE: ё -> е, Ё -> Е, double quotation mark -> apostrophe.

@@ -69,6 +69,14 @@ bool is_break_separator(char c) { return tables().break_separator[static_cast<un
 bool is_word_separator(char c) { return tables().word_separator[static_cast<unsigned char>(c)]; }
 bool is_vowel(char c) { return tables().letter_class[static_cast<unsigned char>(c)] == LetterClass::vowel; }
 
+// Whether a cut after the first `p` characters would begin the next line
+// with the punctuation that closes the word before it (", ЧТО").
+bool strands_punctuation(std::string_view text, int p) {
+  static constexpr std::string_view kClosing = ",.:;!?";
+  return p >= 1 && p < static_cast<int>(text.size()) && kClosing.find(text[p]) != std::string_view::npos &&
+         text[p - 1] != ' ';
+}
+
 // CP1251 capitals that steer a break.
 constexpr char kCapitalShortI = static_cast<char>(0xC9);  // Й
 constexpr char kCapitalYery = static_cast<char>(0xDB);    // Ы
@@ -89,7 +97,10 @@ bool matches_pattern(std::string_view word, int b) {
 // its full width and the caller marks the cut with a hyphen.
 int line_length(std::string_view remaining, int width) {
   int p = std::min(PERENFR(remaining, width), width);
-  if (p <= 0) p = std::min(width, static_cast<int>(remaining.size()));
+  if (p <= 0) {
+    p = std::min(width, static_cast<int>(remaining.size()));
+    if (strands_punctuation(remaining, p) && p > 1) --p;  // the hyphen then keeps the line at `width`
+  }
   return p;
 }
 
@@ -164,7 +175,11 @@ int PERENFR(std::string_view text, int width) {
   }
   const std::string_view word = e >= a ? text.substr(a - 1, e - a + 1) : std::string_view{};
   const int k = PERENO(word, width - a + 1);
-  return std::min(a - 1 + k, width);
+  const int p = std::min(a - 1 + k, width);
+  // The word fits only without its closing punctuation: it is hyphenated
+  // earlier or goes whole to the next line, the punctuation with it.
+  if (strands_punctuation(text, p)) return p > 1 ? PERENFR(text, p - 1) : 0;
+  return p;
 }
 
 std::string PERENOSF(std::string_view text) {

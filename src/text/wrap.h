@@ -12,6 +12,8 @@ std::string PERENOSF(std::string_view text);
 // How many leading characters of `text` go on a line of `width`. 0 when the
 // line holds no separator and its last word cannot be split (a run of digits);
 // PERENOSF and VIVEKR then cut such a line hard at `width`, with a hyphen.
+// A cut never begins the next line with the punctuation (,.:;!?) that closes
+// a word: the word is hyphenated earlier or goes to the next line with it.
 int PERENFR(std::string_view text, int width);
 // How many leading characters of `word` may stay when `room` are left; 0: none.
 int PERENO(std::string_view word, int room);

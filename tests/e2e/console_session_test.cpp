@@ -101,7 +101,7 @@ TEST(ConsoleSession, ConversationOnAFreshBaseLeavesASoundBase) {
   }
   const std::vector<std::string> expected = {
       "ЗДРАВСТВУЙ, ВОРНА! МЕНЯ ЗОВУТ КРАКОЗЯБРИК.",
-      "Я ОЧЕНЬ ЛЮБЛЮ ЧИТАТЬ КНИГИ ПРО БУЗЯВОК И ЗВEЗДЫ.",
+      "Я ОЧЕНЬ ЛЮБЛЮ ЧИТАТЬ КНИГИ ПРО БУЗЯВОК И ЗВЕЗДЫ.",
       "РАССКАЖИ МНЕ ЧТО-НИБУДЬ ИНТЕРЕСНОЕ ПРО \"ШМУРДЯКОВ\".",
       "СЕГОДНЯ ХОРОШАЯ ПОГОДА, И МЫ ГУЛЯЛИ С ГЛОКОЙ КУЗДРОЙ.",
   };
@@ -213,7 +213,7 @@ TEST(ConsoleSession, ForgettingListingAndExportingAsText) {
   EXPECT_TRUE(contains(talk.out, "  :forget  ")) << talk.out;
   EXPECT_TRUE(contains(talk.out, "  :forget-answer")) << talk.out;
   EXPECT_TRUE(contains(talk.out, "Забыть последнюю фразу, которой вы научили VORNA: "
-                                 "«Я ОЧЕНЬ ЛЮБЛЮ ЧИТАТЬ КНИГИ ПРО БУЗЯВОК И ЗВEЗДЫ.»? [да/нет] "))
+                                 "«Я ОЧЕНЬ ЛЮБЛЮ ЧИТАТЬ КНИГИ ПРО БУЗЯВОК И ЗВЕЗДЫ.»? [да/нет] "))
       << talk.out;
   EXPECT_TRUE(contains(talk.out, "[i] VORNA забыла фразу «Я ОЧЕНЬ ЛЮБЛЮ")) << talk.out;
   EXPECT_TRUE(contains(talk.out, "Забыть последний ответ VORNA, чтобы она больше так не отвечала: «"));

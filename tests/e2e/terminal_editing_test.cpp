@@ -131,4 +131,66 @@ TEST(TerminalEditing, ArrowsEditTheLineAndRecallThePreviousOne) {
   EXPECT_NE(kept.str().find("вчера"), std::string::npos) << "history: " << kept.str();
 }
 
+// Writes a fresh base into `base` with the real program.
+void new_base(const fs::path& base) {
+  ASSERT_EQ(std::system(("'" + std::string(VORNA_EXECUTABLE) + "' --new-base '" + base.string() + "' >/dev/null").c_str()), 0);
+}
+
+// What `vorna --list` prints for the base.
+std::string listing(const TempFolder& dir, const fs::path& base) {
+  const fs::path out = dir.path() / "list.txt";
+  const std::string command = "'" + std::string(VORNA_EXECUTABLE) + "' --list --base '" + base.string() + "' >'" +
+                              out.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return "";
+  std::ifstream in(out);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A yes/no question takes no guess: an answer that is neither yes nor no is
+// asked again; and a line longer than the window's input box is refused with
+// a note instead of being cut and learned. Both in a real terminal.
+TEST(TerminalEditing, UnclearAnswerIsAskedAgainAndALongLineIsRefused) {
+  TempFolder dir;
+  const fs::path base = dir.path() / "base";
+  new_base(base);
+  const std::string before = listing(dir, base);
+  ASSERT_FALSE(before.empty());
+
+  Terminal t(dir.path(), base);
+  ASSERT_TRUE(t.wait_for("> ")) << t.screen();
+  // "бузявок" is in no base: the spelling question comes.
+  std::size_t seen = t.screen().size();
+  t.send("Я люблю читать про бузявок и мышей\r");
+  ASSERT_TRUE(t.wait_for("[да/нет] ", seen)) << t.screen().substr(seen);
+  seen = t.screen().size();
+  t.send("может быть\r");
+  ASSERT_TRUE(t.wait_for("Ответьте «да» или «нет» (д/н, y/n): [да/нет] ", seen)) << t.screen().substr(seen);
+  seen = t.screen().size();
+  t.send("да\r");
+  ASSERT_TRUE(t.wait_for("VORNA: ", seen)) << t.screen().substr(seen);
+  ASSERT_TRUE(t.wait_for("> ", t.screen().find("VORNA: ", seen))) << t.screen().substr(seen);
+
+  // 26 words of 10 letters: 285 characters.
+  std::string long_line;
+  for (int i = 0; i < 26; ++i) long_line += std::string(i ? " " : "") + "длинноесло";
+  seen = t.screen().size();
+  t.send(long_line + "\r");
+  ASSERT_TRUE(t.wait_for("[i] Фраза длиннее 255 знаков (в ней 285), VORNA её не приняла.", seen))
+      << t.screen().substr(seen);
+  ASSERT_TRUE(t.wait_for("> ", t.screen().find("[i] Фраза длиннее", seen))) << t.screen().substr(seen);
+  t.send(":quit\r");
+  ASSERT_TRUE(t.wait_for("Спасибо! Спасибо! Спасибо!")) << t.screen();
+  EXPECT_EQ(t.wait_exit(), 0);
+
+  // The phrase answered yes is learned; the long line is not in the base.
+  const std::string after = listing(dir, base);
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_EQ(after.compare(0, before.size(), before), 0);
+  EXPECT_NE(after.find("\tЯ ЛЮБЛЮ ЧИТАТЬ ПРО БУЗЯВОК И МЫШЕЙ\n", before.size()), std::string::npos)
+      << after.substr(before.size());
+  EXPECT_EQ(after.find("ДЛИННОЕСЛО"), std::string::npos) << after.substr(before.size());
+}
+
 }  // namespace

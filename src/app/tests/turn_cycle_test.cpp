@@ -39,13 +39,13 @@ TEST(Turn, BlankInputIsRefusedAndChangesNothing) {
 }
 
 // The pane shows the phrase exactly as typed; the analysis (and the body it
-// learns) gets CONVRB's form: Ё/ё as Latin E, single spaces, upper case.
+// learns) gets CONVRB's form: Ё/ё as the Cyrillic Е, single spaces, upper case.
 TEST(Turn, PhraseIsShownAsTypedAndAnalysedInStorageForm) {
   const struct {
     const char* typed;
     const char* analysed;
   } cases[] = {
-      {"Ёлка и ёжик растут в лесу", "EЛКА И EЖИК РАСТУТ В ЛЕСУ"},
+      {"Ёлка и ёжик растут в лесу", "ЕЛКА И ЕЖИК РАСТУТ В ЛЕСУ"},
       {"Привет,    Ворна,  как   дела?", "ПРИВЕТ, ВОРНА, КАК ДЕЛА?"},
       {"hello, Vorna, how are you", "HELLO, VORNA, HOW ARE YOU"},
   };

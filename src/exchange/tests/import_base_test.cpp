@@ -110,6 +110,20 @@ TEST(ImportBase, StopsAtTheCeilingOfSentenceNumbersBeforeOfferingMore) {
   EXPECT_EQ(base.sentence_count(), kSentenceCeiling);
 }
 
+TEST(ImportBase, NeverMovesTheExportMarkBack) {
+  TestBase base;
+  base.learn({"Первая своя фраза этой копии", "Вторая своя фраза этой копии", "Третья своя фраза этой копии"});
+  base.set_setting("KOLSENT1", 3);
+  const std::string bodies = "ФРАЗА ДРУГОЙ КОПИИ"_866;
+  base.write_pair({static_cast<long long>(bodies.size())}, bodies);
+  base.ui().otherwise = true;
+  EXPECT_EQ(OBED(base.c()), ExchangeOutcome::EndProgram);
+  base.open();
+  EXPECT_EQ(base.sentence_count(), 4);
+  EXPECT_EQ(base.setting("KOLSENT1"), 3);
+  EXPECT_EQ(base.setting("KM"), 201);
+}
+
 TEST(ImportBase, DecliningTheFirstQuestionChangesNothing) {
   TestBase base;
   base.write_pair({10}, "ABCDEFGHIJ");

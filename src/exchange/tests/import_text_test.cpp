@@ -53,6 +53,19 @@ TEST(ImportText, EveryKindOfLineEndAndALastLineWithoutOne) {
   base.expect_consistent();
 }
 
+// The export mark counts this base's sentences: an import of fewer lines than
+// were already exported leaves it, so the next export sends only what is new.
+TEST(ImportText, NeverMovesTheExportMarkBack) {
+  TestBase base;
+  base.learn({"Первая своя фраза этой копии", "Вторая своя фраза этой копии", "Третья своя фраза этой копии",
+              "Четвертая своя фраза этой копии", "Пятая своя фраза этой копии"});
+  base.set_setting("KOLSENT1", 5);
+  const Imported r = import_text(base, "Одна новая строка из файла\nДругая новая строка из файла\n"_1251);
+  ASSERT_EQ(r.bodies.size(), 7u);
+  EXPECT_EQ(r.kolsent1, 5);
+  EXPECT_EQ(r.km, 202) << "KM still counts the lines imported";
+}
+
 TEST(ImportText, LengthEdgeFinalDotsAndBlanks) {
   TestBase base;
   const Imported r = import_text(base,

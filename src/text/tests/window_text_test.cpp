@@ -10,7 +10,7 @@ namespace {
 TEST(WindowText, CONVRB) {
   struct Case { const char* in; const char* out; } cases[] = {
       {"привет, мир", "ПРИВЕТ, МИР"},
-      {"ёлка и Ёж", "EЛКА И EЖ"},           // Ё/ё turn into Latin E
+      {"ёлка и Ёж", "ЕЛКА И ЕЖ"},           // Ё/ё turn into the Cyrillic Е
       {"їжак єнот i j", "ЇЖАК ЄНОТ I j"},   // i is one of the 35; other Latin stays
       {"а   б  в ", "А Б В "},               // runs of spaces shrink, one final stays
       {"  ", " "},
@@ -21,9 +21,10 @@ TEST(WindowText, CONVRB) {
     EXPECT_EQ(cp1251_to_utf8(CONVRB(utf8_to_cp1251(c.in))), c.out) << c.in;
 }
 
-TEST(WindowText, CONVRBLeavesTheLetterEAsCyrillicAndYoAsLatin) {
+// Ё becomes the Cyrillic Е, never the Latin E a search for the word would miss.
+TEST(WindowText, CONVRBMakesYoTheCyrillicE) {
   const std::string out = CONVRB(utf8_to_cp1251("её"));
-  EXPECT_EQ(out, "\xC5" "E");
+  EXPECT_EQ(out, "\xC5\xC5");
 }
 
 TEST(WindowText, FEE) {

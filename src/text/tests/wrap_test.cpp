@@ -81,7 +81,7 @@ TEST(Wrap, NoHyphenNextToASeparator) {
   // The last character of `head` ends the first line.
   struct Case { std::string head; std::string tail; const char* why; } cases[] = {
       {std::string(79, '1') + "(", "222222", "break after a separator"},
-      {std::string(80, 'A'), ",BBBBBB", "break just before a separator"},
+      {std::string(79, 'A') + " ", "-BBBBBB", "break just before a separator"},
       {std::string(79, '1') + "<", "222222", "break after <"},
       {std::string(80, '1'), ">22222", "break just before >"},
   };
@@ -90,6 +90,30 @@ TEST(Wrap, NoHyphenNextToASeparator) {
     ASSERT_EQ(lines.size(), 2u) << c.why;
     EXPECT_EQ(lines[0].back(), c.head.back()) << c.why;
   }
+}
+
+// Punctuation that closes a word stays with it: a word ending at column 80
+// with a comma after it is hyphenated earlier, or goes whole to the next line.
+TEST(Wrap, PunctuationStaysWithItsWord) {
+  struct Case { std::string head; std::string rest; std::string first; std::string second; } cases[] = {
+      {"ЛЮБИШЬ", ", ЧТО ЛЮБИШЬ.", "", "ЛЮБИШЬ, ЧТО ЛЮБИШЬ."},
+      {"СЛОН", ", И ВСЁ.", "", "СЛОН, И ВСЁ."},
+      {"ПРАВДА", "?! НУ ДА.", "ПРАВ-", "ДА?! НУ ДА."},
+      {"МАСЛО", "... ДА.", "МАС-", "ЛО... ДА."},
+      {"КНИГА", ". КОНЕЦ", "КНИ-", "ГА. КОНЕЦ"},
+  };
+  for (const auto& c : cases) {
+    const std::string head = utf8_to_cp1251(c.head), rest = utf8_to_cp1251(c.rest);
+    // The word ends exactly at column 80.
+    const std::string lead(80 - head.size() - 1, 'X');
+    const std::string text = lead + " " + head + rest;
+    // Moved whole, the word leaves the blank before it at the end of the line.
+    const std::string first = lead + " " + utf8_to_cp1251(c.first);
+    EXPECT_EQ(split_lines(PERENOSF(text)), (std::vector<std::string>{first, utf8_to_cp1251(c.second)})) << c.head;
+  }
+  // A word of the whole width keeps its comma with its last letter.
+  EXPECT_EQ(split_lines(PERENOSF(std::string(80, '7') + ",8")),
+            (std::vector<std::string>{std::string(79, '7') + "-", "7,8"}));
 }
 
 TEST(Wrap, UnbreakableRunsAreCutHardWithAHyphen) {
@@ -139,6 +163,7 @@ TEST(Wrap, RandomTextsKeepEveryCharacter) {
       std::string plain;
       for (const auto& line : split_lines(wrapped)) {
         EXPECT_LE(line.size(), width) << text;
+        EXPECT_TRUE(line.empty() || stops.find(line[0]) == std::string::npos) << line << "\n" << text;
         for (char c : line) if (c != ' ' && c != '-') plain += c;
       }
       EXPECT_EQ(plain, original) << text;

@@ -1,6 +1,7 @@
 #include "ui/console/console_front_end.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "text/codepage.h"
 #include "text/window_text.h"
@@ -60,11 +61,14 @@ int columns_of(std::string_view utf8) {
   return n;
 }
 
-bool means_yes(std::string_view answer_utf8) {
+// Yes or No for an answer to a yes/no question; nothing for any other answer.
+std::optional<bool> yes_or_no(std::string_view answer_utf8) {
   const std::string a =
       text::latin_upper(text::CONVRB(text::utf8_to_cp1251(text::trim(answer_utf8))));
-  static const std::string da = "Д"_1251, dada = "ДА"_1251;
-  return a == da || a == dada || a == "Y" || a == "YES";
+  static const std::string da = "Д"_1251, dada = "ДА"_1251, n = "Н"_1251, net = "НЕТ"_1251;
+  if (a == da || a == dada || a == "Y" || a == "YES") return true;
+  if (a == n || a == net || a == "N" || a == "NO") return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -148,14 +152,25 @@ void ConsoleFrontEnd::plain(std::string_view text) {
 bool ConsoleFrontEnd::yes_no(std::string_view question) {
   end_line();
   write_window_text(question);
-  out_ << " [да/нет] " << std::flush;
-  at_line_start_ = false;
-  std::string answer;
-  const bool got = reader_.read(answer, "");
-  // A terminal echoes the answer and its newline; a pipe does not.
-  if (echoed()) at_line_start_ = true;
-  end_aside();
-  return got && means_yes(answer);
+  for (;;) {
+    out_ << " [да/нет] " << std::flush;
+    at_line_start_ = false;
+    std::string answer;
+    const bool got = reader_.read(answer, "");
+    // A terminal echoes the answer and its newline; a pipe does not.
+    if (echoed()) at_line_start_ = true;
+    if (!got) {
+      end_aside();
+      return false;
+    }
+    if (const std::optional<bool> meant = yes_or_no(answer)) {
+      end_aside();
+      return *meant;
+    }
+    // A guess either way could drop a phrase or forget one: ask again.
+    end_line();
+    out_ << "Ответьте «да» или «нет» (д/н, y/n):";
+  }
 }
 
 void ConsoleFrontEnd::append_transcript(std::string_view text) { write_transcript(text); }
@@ -264,7 +279,16 @@ void ConsoleFrontEnd::run(ConversationEvents& events, std::string_view initial_t
     // What the window text cannot hold (emoji, other scripts) is left out, so
     // it is never learned as "?".
     std::string phrase = text::utf8_to_cp1251_holdable(line);
-    if (phrase.size() > kInputLimit) phrase.resize(kInputLimit);
+    if (phrase.size() > kInputLimit) {
+      // The window's input box takes no more; cut here, the phrase would be
+      // learned ending mid-word.
+      end_line();
+      out_ << "[i] Фраза длиннее " << kInputLimit << " знаков (в ней " << phrase.size()
+           << "), VORNA её не приняла. Скажите её короче или разбейте на несколько фраз.\n"
+           << std::flush;
+      after_aside_ = true;
+      continue;
+    }
     // Only a terminal that shows what is written can have its echo replaced.
     if (echoed() && options_.show_status) {
       const int width = std::max(1, options_.terminal_columns);

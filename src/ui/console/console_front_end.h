@@ -2,8 +2,9 @@
 // streams).
 //
 // What the window would append to the transcript pane is written to `out` as
-// UTF-8 lines. Each input line is one phrase (Enter in the input box), cut to
-// the input box's 255 characters; a line that starts with ":" is a command of
+// UTF-8 lines. Each input line is one phrase (Enter in the input box); a line
+// longer than the input box's 255 characters is refused with a note, never
+// cut and learned. A line that starts with ":" is a command of
 // the table in the .cpp (the menu's items, :import-text and :import-base with
 // an optional file, :help or :помощь listing them all, :quit). End of input,
 // or :quit, is the user closing the window.
@@ -13,7 +14,8 @@
 // An information box prints its text after "[i] ", a plain box prints its
 // text; neither reads input. A yes/no question prints the question and
 // " [да/нет] " and reads one line: "д", "да", "y", "yes" (any case) mean Yes,
-// anything else and end of input mean No.
+// "н", "нет", "n", "no" mean No, end of input means No; on anything else it
+// says what it takes and asks again.
 // The first timer tick (the deferred start) runs before the first line is read.
 #pragma once
 

@@ -113,15 +113,21 @@ TEST(ConsoleFrontEnd, QuitClosesAndStopsReading) {
 
 TEST(ConsoleFrontEnd, YesNoAnswers) {
   const struct {
-    const char* line;
+    const char* lines;
     bool yes;
-  } cases[] = {{"д\n", true},  {"Да\n", true},   {"ДА\n", true}, {" y \n", true},
-               {"YES\n", true}, {"yes\r\n", true}, {"нет\n", false}, {"дак\n", false},
-               {"\n", false},   {"", false}};
+    int asked;  // times the question's " [да/нет] " was shown
+  } cases[] = {
+      {"д\n", true, 1},     {"Да\n", true, 1},      {"ДА\n", true, 1},        {" y \n", true, 1},
+      {"YES\n", true, 1},   {"yes\r\n", true, 1},   {"нет\n", false, 1},      {"Н\n", false, 1},
+      {"n\n", false, 1},    {"No\n", false, 1},     {"", false, 1},           {"может быть\n", false, 2},
+      {"дак\nда\n", true, 2}, {"\nнет\n", false, 2}, {"?\nпотом\nY\n", true, 3},
+  };
   for (const auto& c : cases) {
-    Session s(c.line);
-    EXPECT_EQ(s.console.yes_no("ФАЙЛ ЗАНЯТ?"_1251), c.yes) << c.line;
-    EXPECT_EQ(s.out.str(), "ФАЙЛ ЗАНЯТ? [да/нет] \n");
+    Session s(c.lines);
+    EXPECT_EQ(s.console.yes_no("ФАЙЛ ЗАНЯТ?"_1251), c.yes) << c.lines;
+    std::string expected = "ФАЙЛ ЗАНЯТ?";
+    for (int i = 1; i < c.asked; ++i) expected += " [да/нет] \nОтветьте «да» или «нет» (д/н, y/n):";
+    EXPECT_EQ(s.out.str(), expected + " [да/нет] \n") << c.lines;
   }
 }
 
@@ -145,12 +151,16 @@ TEST(ConsoleFrontEnd, StatusOnlyOnATerminal) {
   EXPECT_EQ(tty.out.str(), "-- Подождите пожалуйста!\n");
 }
 
-TEST(ConsoleFrontEnd, LongLineIsCutToTheInputBoxLength) {
-  Session s(std::string(300, 'a') + "\n");
+// The window's input box takes 255 characters: a longer line is refused whole
+// (a cut one would be learned ending mid-word); the next line is taken.
+TEST(ConsoleFrontEnd, LineLongerThanTheInputBoxIsRefused) {
+  Session s(std::string(255, 'a') + "\n" + std::string(200, 'b') + " " + std::string(55, 'c') + "\nдальше\n");
   RecordingEvents events(s.console);
   s.console.run(events, "");
-  ASSERT_GE(events.calls.size(), 2u);
-  EXPECT_EQ(events.calls[1], "enter:" + std::string(255, 'a'));
+  EXPECT_EQ(events.calls,
+            (std::vector<std::string>{"tick", "enter:" + std::string(255, 'a'), "enter:дальше", "close"}));
+  EXPECT_NE(s.out.str().find("[i] Фраза длиннее 255 знаков (в ней 256), VORNA её не приняла."), std::string::npos)
+      << s.out.str();
 }
 
 TEST(ConsoleFrontEnd, FatalErrorGoesToTheErrorStream) {
