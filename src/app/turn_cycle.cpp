@@ -1,6 +1,7 @@
 #include "app/turn_cycle.h"
 
 #include "analysis/spelling.h"
+#include "base/knowledge_base.h"
 #include "base/remind.h"
 #include "engine/engine.h"
 #include "text/codepage.h"
@@ -68,6 +69,7 @@ bool PTIMER(Context& c) {
   c.ui.cursor_wait();
   c.ui.set_status(texts().rebuilding);
   REMIND(c);
+  let_go_of_samoob(c);
   c.st.OTVETD = OTVETVORNA(c, opening_request()).text;
   // The welcome text already ends with a line break.
   c.ui.append_transcript(text::PERENOSF(c.st.OTVETD));
