@@ -8,6 +8,17 @@
 
 namespace vorna::app {
 
+namespace {
+
+// The table layer names a file by the path it opened, already inside the
+// folder; a bare name is put there.
+std::string file_shown(const std::filesystem::path& folder, const std::string& file) {
+  const std::filesystem::path p(file);
+  return (p.has_parent_path() ? p : folder / p).string();
+}
+
+}  // namespace
+
 int list_sentences(table::Env& env, const std::filesystem::path& folder, long since, std::ostream& out,
                    std::ostream& err) {
   try {
@@ -21,7 +32,7 @@ int list_sentences(table::Env& env, const std::filesystem::path& folder, long si
   } catch (const StoreReadError& e) {
     err << "vorna: " << e.what() << '\n';
   } catch (const table::TableError& e) {
-    err << "vorna: " << (folder / e.file()).string() << ": " << e.error() << '\n';
+    err << "vorna: " << file_shown(folder, e.file()) << ": " << e.error() << '\n';
   }
   return 1;
 }
@@ -53,7 +64,7 @@ int export_text(table::Env& env, const std::filesystem::path& folder, const std:
     err << "vorna: " << e.what() << "; " << shown << " не записан.\n";
     return 1;
   } catch (const table::TableError& e) {
-    err << "vorna: " << (folder / e.file()).string() << ": " << e.error() << "; " << shown << " не записан.\n";
+    err << "vorna: " << file_shown(folder, e.file()) << ": " << e.error() << "; " << shown << " не записан.\n";
     return 1;
   }
   try {

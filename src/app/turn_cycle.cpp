@@ -71,6 +71,7 @@ bool PTIMER(Context& c) {
   c.ui.set_status(texts().rebuilding);
   REMIND(c);
   refresh_word_tables(c);  // the copies went with the old indexes
+  let_go_of_samoob(c);
   c.st.OTVETD = OTVETVORNA(c, opening_request()).text;
   // The welcome text already ends with a line break.
   c.ui.append_transcript(text::PERENOSF(c.st.OTVETD));

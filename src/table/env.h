@@ -87,12 +87,23 @@ struct LocalTime {
   }
 };
 
+// What a path names, as far as opening it for reading cares: only a regular
+// file can be read to its end; a named pipe blocks the open until a writer
+// comes, a device may never end.
+enum class FileKind { kMissing, kRegular, kFolder, kPipe, kDevice, kSocket, kOther };
+
 class Env {
  public:
   virtual ~Env() = default;
-  // Opens a file; throws IoError naming the path when it cannot be opened.
+  // Opens a file; throws IoError naming the path when it cannot be opened
+  // or is no regular file (never waiting for a pipe's writer).
   virtual std::unique_ptr<File> open(const std::filesystem::path& path, OpenMode mode) = 0;
   virtual bool exists(const std::filesystem::path& path) = 0;
+  // Follows symbolic links. The default asks the file system.
+  virtual FileKind kind_of(const std::filesystem::path& path);
+  // The last change of the file's contents, in nanoseconds of the system
+  // clock; 0 when it cannot be told. The default asks the file system.
+  virtual std::int64_t modified_at(const std::filesystem::path& path);
   // Removes a file; false (and no exception) when it is missing or busy.
   virtual bool remove(const std::filesystem::path& path) = 0;
   // Copies a whole file, replacing the target. Throws IoError.

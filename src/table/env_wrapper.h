@@ -47,6 +47,8 @@ class EnvWrapper : public Env {
     return base_.open(path, mode);
   }
   bool exists(const std::filesystem::path& path) override { return base_.exists(path); }
+  FileKind kind_of(const std::filesystem::path& path) override { return base_.kind_of(path); }
+  std::int64_t modified_at(const std::filesystem::path& path) override { return base_.modified_at(path); }
   bool remove(const std::filesystem::path& path) override { return base_.remove(path); }
   void copy(const std::filesystem::path& from, const std::filesystem::path& to) override { base_.copy(from, to); }
   void rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
