@@ -1,19 +1,27 @@
 // The program on bases grown from real Russian text (real_text_corpus.h):
 //
-//   Turn/<sentences>/shared:<0|1>
-//       200 held-out phrases typed one after another through the scripted
-//       front end into a conversation on a base of 2,000, 20,000 or 60,000
-//       imported sentences, exclusive (CONST INET "НЕТ") or shared ("ДА");
-//       the turn routine runs as the window runs it (spelling question
-//       answered Yes). Counters: CPU time of the turn (p50_ms, p99_ms,
-//       mean_ms, max_ms), the base's sentences, peak_rss_MB (the process's
-//       peak resident memory from the opening of the base to the last turn)
-//       and rss_before_MB (what was resident before the base was opened:
-//       the text and the harness, which the program itself does not hold).
-//   TextImport/shared:<0|1>
+//   Turn/starter:<0|1>/imported:<n>/shared:<0|1>/talk:<0|1>
+//       phrases typed one after another through the scripted front end into
+//       a conversation on a base grown by the text import: starter:1 from
+//       the starter base (what --new-base writes: the base users have, its
+//       word tables full) with 0, 10,000 or 50,000 imported sentences;
+//       starter:0 from an empty base (no word list, endings, triads or pairs,
+//       so a turn skips most of its analysis) with 2,000, 20,000 or 60,000.
+//       Exclusive (CONST INET "НЕТ") or shared ("ДА"). talk:0 types 200
+//       held-out fortunes, talk:1 the conversational phrases of
+//       conversational_phrases.txt (questions, feelings, short replies), over
+//       again to 200. The turn routine runs as the window runs it (spelling
+//       question answered Yes). Counters: CPU time of the turn (p50_ms,
+//       p99_ms, mean_ms, max_ms), wall time (wall_p50_ms, wall_p99_ms), the
+//       base's sentences, peak_rss_MB (the process's peak resident memory
+//       from the opening of the base to the last turn) and rss_before_MB
+//       (what was resident before the base was opened: the text and the
+//       harness, which the program itself does not hold).
+//   TextImport/starter:<0|1>/shared:<0|1>
 //       the same 20,000 sentences imported three times by the text import
-//       into a base that grows from empty to 60,000: lines per CPU second of
-//       each pass (pass1/2/3_lines_per_s) and pass 3 against pass 1.
+//       into the starter base (starter:1) or an empty one (starter:0): lines
+//       per CPU second of each pass (pass1/2/3_lines_per_s), per wall second
+//       (pass1/2/3_wall_lines_per_s) and pass 3 against pass 1.
 //   AppendWithIndex/exclusive:<0|1>/unlock:<0|1>
 //       the table layer (exclusive:0 is the shared append): append_blank + put of a 20-character key with one
 //       index open, as bench_table's Append; with unlock:1 each record is
@@ -22,8 +30,8 @@
 //       (write_at + truncate), the lock and unlock calls, and the time.
 //
 // The bases are grown by the text import, once, into $VORNA_BENCH_CACHE (or
-// the temporary folder) under a name made from the text, and copied for
-// every run. The name does not follow the code: after a change to what the
+// the temporary folder) under a name made from the text and what they start
+// from, and copied for every run. The name does not follow the code: after a change to what the
 // import stores, remove the folder (its path is printed) to grow them anew. The 200 phrases are fortunes that no base holds. When there are
 // fewer distinct sentences than the largest base needs, the base goes on
 // with the sentences from the start again (reported on standard error).
@@ -41,6 +49,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +60,7 @@
 #include "base/new_base.h"
 #include "base/program_state.h"
 #include "base/schema.h"
+#include "starter/starter_base.h"
 #include "table/create_table.h"
 #include "table/posix_env.h"
 #include "table/tests/temp_folder.h"
@@ -73,7 +83,9 @@ using text::operator""_866;
 
 constexpr int kPhrases = 200;
 constexpr long kImportLines = 20000;
-constexpr long kBaseSizes[] = {2000, 20000, 60000};
+// Sentences imported into each kind of base (see the top of the file).
+constexpr long kEmptyBaseSizes[] = {2000, 20000, 60000};
+constexpr long kStarterBaseSizes[] = {0, 10000, 50000};
 
 // --- the text -------------------------------------------------------------
 
@@ -98,7 +110,8 @@ const Corpus& corpus() {
     for (const SourceReport& s : text.sources)
       std::fprintf(stderr, "  %-24s %-36s %s: %zu files, %zu new sentences\n", s.package.c_str(), s.folder.c_str(),
                    s.present ? "present" : "missing", s.files, s.sentences);
-    const long largest = kBaseSizes[std::size(kBaseSizes) - 1];
+    const long largest = std::max(kEmptyBaseSizes[std::size(kEmptyBaseSizes) - 1],
+                                  kStarterBaseSizes[std::size(kStarterBaseSizes) - 1]);
     if (static_cast<long>(out.pool.size()) < largest)
       std::fprintf(stderr, "  the %ld-sentence base repeats %ld of them (the pool holds %zu)\n", largest,
                    largest - static_cast<long>(out.pool.size()), out.pool.size());
@@ -121,6 +134,19 @@ std::uint64_t text_digest() {
     for (const std::string& s : *list)
       for (const char ch : s + '\n') h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
   return h;
+}
+
+// The conversational phrases (window text), one a line in the file beside
+// this one; empty when it cannot be read.
+const std::vector<std::string>& talk_phrases() {
+  static const std::vector<std::string> phrases = [] {
+    std::vector<std::string> out;
+    std::ifstream in(VORNA_BENCH_TALK_FILE);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) out.push_back(text::utf8_to_cp1251(line));
+    return out;
+  }();
+  return phrases;
 }
 
 // --- the OS seam ----------------------------------------------------------
@@ -185,9 +211,19 @@ void set_sharing(table::Env& env, const fs::path& folder, bool shared) {
   write_const_settings(ws, {{"INET", shared ? "ДА"_866 : "НЕТ"_866}});
 }
 
+void fresh_base(table::Env& env, const fs::path& folder, bool starter) {
+  if (!starter) return create_empty_base(env, folder);
+  ui::QuietPort ui{ui::QuietPort::kYes};
+  write_starter_base(env, folder, ui);
+}
+
+struct Seconds {
+  double cpu = 0, wall = 0;
+};
+
 // Imports `lines` (CP1251, CR LF) by the text import as the menu starts it;
-// returns the CPU seconds it took.
-double import_text(table::Env& env, const fs::path& folder, const std::string& lines) {
+// returns the seconds it took.
+Seconds import_text(table::Env& env, const fs::path& folder, const std::string& lines) {
   std::ofstream(folder / "FRAZ.TXT", std::ios::binary).write(lines.data(), static_cast<std::streamsize>(lines.size()));
   table::Workspace ws(env, folder);
   ProgramState st;
@@ -196,11 +232,11 @@ double import_text(table::Env& env, const fs::path& folder, const std::string& l
   ws.set_soft_seek(true);
   OPENALL(c);
   derive_run_state(c);
-  const double t0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double t0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID), w0 = cpu_seconds(CLOCK_MONOTONIC);
   if (OBEDT(c) != ExchangeOutcome::EndProgram) throw std::runtime_error("the text import did not finish in " + folder.string());
-  const double t1 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double t1 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID), w1 = cpu_seconds(CLOCK_MONOTONIC);
   fs::remove(folder / "FRAZ.TXT");
-  return t1 - t0;
+  return {t1 - t0, w1 - w0};
 }
 
 long stored_sentences(table::Env& env, const fs::path& folder) {
@@ -209,11 +245,13 @@ long stored_sentences(table::Env& env, const fs::path& folder) {
   return static_cast<long>(ws.reccount());
 }
 
-// The base of `size` imported sentences, grown once and kept in the cache.
-fs::path cached_base(long size) {
+// The base of `size` imported sentences, grown once from the starter base or
+// an empty one and kept in the cache.
+fs::path cached_base(bool starter, long size) {
   const char* dir = std::getenv("VORNA_BENCH_CACHE");
   char name[64];
-  std::snprintf(name, sizeof name, "vorna-bench-real-v1-%016llx", static_cast<unsigned long long>(text_digest()));
+  std::snprintf(name, sizeof name, "vorna-bench-real-%s-v1-%016llx", starter ? "starter" : "empty",
+                static_cast<unsigned long long>(text_digest()));
   const fs::path root = fs::path(dir ? dir : fs::temp_directory_path().string()) / name;
   const fs::path folder = root / std::to_string(size);
   if (fs::exists(folder / "CONST.DIA")) {
@@ -225,16 +263,18 @@ fs::path cached_base(long size) {
   const fs::path building = root / "building";
   fs::remove_all(building);
   fs::create_directories(root);
-  create_empty_base(env, building);
+  fresh_base(env, building, starter);
   long grown = 0;
-  for (const long step : kBaseSizes) {
+  for (const long step : starter ? std::span<const long>(kStarterBaseSizes) : std::span<const long>(kEmptyBaseSizes)) {
     const fs::path done = root / std::to_string(step);
     if (fs::exists(done / "CONST.DIA")) {
       fs::remove_all(building);
       fs::copy(done, building, fs::copy_options::recursive);
     } else {
-      const double s = import_text(env, building, fraz_txt(grown, step - grown));
-      std::fprintf(stderr, "grew the base from %ld to %ld sentences in %.1f s of CPU\n", grown, step, s);
+      if (step > grown) {
+        const double s = import_text(env, building, fraz_txt(grown, step - grown)).cpu;
+        std::fprintf(stderr, "grew the base by %ld to %ld imported sentences in %.1f s of CPU\n", step - grown, step, s);
+      }
       fs::remove_all(root / "copying");
       fs::copy(building, root / "copying", fs::copy_options::recursive);
       fs::rename(root / "copying", done);
@@ -249,9 +289,12 @@ fs::path cached_base(long size) {
 // --- benchmarks -----------------------------------------------------------
 
 void Turn(benchmark::State& state) {
-  const long size = state.range(0);
-  const bool shared = state.range(1) != 0;
-  const fs::path source = cached_base(size);
+  const bool starter = state.range(0) != 0;
+  const long size = state.range(1);
+  const bool shared = state.range(2) != 0;
+  const std::vector<std::string>& phrases = state.range(3) != 0 ? talk_phrases() : corpus().phrases;
+  if (phrases.empty()) return state.SkipWithError("no phrases (" VORNA_BENCH_TALK_FILE " unreadable?)");
+  const fs::path source = cached_base(starter, size);
   const TempFolder dir;
   const fs::path folder = dir / "base";
   fs::copy(source, folder, fs::copy_options::recursive);
@@ -260,7 +303,7 @@ void Turn(benchmark::State& state) {
   set_sharing(env, folder, shared);
   state.counters["sentences"] = static_cast<double>(stored_sentences(env, folder));
 
-  std::vector<double> ms;
+  std::vector<double> ms, wall_ms;
   reset_peak_memory();
   state.counters["rss_before_MB"] = status_megabytes("VmRSS:");  // the text and the harness
   {
@@ -271,15 +314,22 @@ void Turn(benchmark::State& state) {
     if (!conversation.state().IESTIND) conversation.tick();
     std::size_t next = 0;
     for (auto _ : state) {
-      const std::string& phrase = corpus().phrases[next++ % corpus().phrases.size()];
-      const double t0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+      const std::string& phrase = phrases[next++ % phrases.size()];
+      const double t0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID), w0 = cpu_seconds(CLOCK_MONOTONIC);
       ui.type(conversation, phrase);
       ms.push_back((cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - t0) * 1000.0);
+      wall_ms.push_back((cpu_seconds(CLOCK_MONOTONIC) - w0) * 1000.0);
     }
   }
   state.counters["peak_rss_MB"] = status_megabytes("VmHWM:");
   std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1) + 0.5)]; };
+  std::sort(wall_ms.begin(), wall_ms.end());
+  auto at_of = [](const std::vector<double>& v, double q) {
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+  };
+  auto at = [&](double q) { return at_of(ms, q); };
+  state.counters["wall_p50_ms"] = at_of(wall_ms, 0.5);
+  state.counters["wall_p99_ms"] = at_of(wall_ms, 0.99);
   double sum = 0;
   for (double m : ms) sum += m;
   state.counters["p50_ms"] = at(0.5);
@@ -289,18 +339,24 @@ void Turn(benchmark::State& state) {
 }
 
 void TextImport(benchmark::State& state) {
-  const bool shared = state.range(0) != 0;
+  const bool starter = state.range(0) != 0;
+  const bool shared = state.range(1) != 0;
   const std::string lines = fraz_txt(0, kImportLines);
   table::PosixEnv env;
   for (auto _ : state) {
     const TempFolder dir;
-    create_empty_base(env, dir.path());
+    state.PauseTiming();
+    fresh_base(env, dir.path(), starter);
+    state.ResumeTiming();
     set_sharing(env, dir.path(), shared);
-    double pass[3];
-    for (double& s : pass) s = import_text(env, dir.path(), lines);
-    for (int p = 0; p < 3; ++p)
-      state.counters["pass" + std::to_string(p + 1) + "_lines_per_s"] = static_cast<double>(kImportLines) / pass[p];
-    state.counters["pass3_vs_pass1"] = pass[0] / pass[2];
+    Seconds pass[3];
+    for (Seconds& s : pass) s = import_text(env, dir.path(), lines);
+    for (int p = 0; p < 3; ++p) {
+      const std::string name = "pass" + std::to_string(p + 1);
+      state.counters[name + "_lines_per_s"] = static_cast<double>(kImportLines) / pass[p].cpu;
+      state.counters[name + "_wall_lines_per_s"] = static_cast<double>(kImportLines) / pass[p].wall;
+    }
+    state.counters["pass3_vs_pass1"] = pass[0].cpu / pass[2].cpu;
     state.counters["sentences"] = static_cast<double>(stored_sentences(env, dir.path()));
   }
 }
@@ -338,13 +394,19 @@ void AppendWithIndex(benchmark::State& state) {
 }
 
 void turn_sizes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"sentences", "shared"});
-  for (const long size : kBaseSizes)
-    for (const int shared : {0, 1}) b->Args({size, shared});
+  b->ArgNames({"starter", "imported", "shared", "talk"});
+  for (const int starter : {1, 0})
+    for (const long size : starter ? std::span<const long>(kStarterBaseSizes) : std::span<const long>(kEmptyBaseSizes))
+      for (const int shared : {0, 1})
+        for (const int talk : {0, 1}) b->Args({starter, size, shared, talk});
 }
 
 BENCHMARK(Turn)->Apply(turn_sizes)->Iterations(kPhrases)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextImport)->ArgName("shared")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(TextImport)
+    ->ArgNames({"starter", "shared"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(AppendWithIndex)
     ->ArgNames({"exclusive", "unlock"})
     ->ArgsProduct({{0, 1}, {0, 1}})

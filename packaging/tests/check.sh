@@ -80,23 +80,30 @@ check_install() {
   done
   local exe=$root/usr/bin/vorna
 
-  # Every library resolves, and every library the executable names comes from a
-  # package the package depends on (what apt installs on a fresh machine).
-  local libs; libs=$(ldd "$exe")
-  if grep -q 'not found' <<<"$libs"; then fail "libraries of /usr/bin/vorna not found: $libs"; fi
+  # Every library resolves, and every library the executable and the window
+  # module name comes from a package the package depends on (what apt
+  # installs on a fresh machine).
+  local module; module=$(find "$root/usr/lib" -name vorna-window.so -print -quit)
+  [ -n "$module" ] || fail "the package holds no window module (vorna-window.so under /usr/lib)"
   local depends; depends=$(dpkg-deb --field "$deb" Depends)
   echo "Depends: $depends"
   local depended; depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//')
-  local soname path owner
-  for soname in $(objdump -p "$exe" | awk '$1 == "NEEDED" { print $2 }'); do
-    path=$(awk -v l="$soname" '$1 == l { print $3 }' <<<"$libs")
-    [ -n "$path" ] || fail "ldd does not show where $soname comes from"
-    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null ||
-            dpkg -S "${path#/usr}" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null) ||
-      fail "no installed package holds $path ($soname)"
-    owner=${owner%%:*}
-    grep -Fxq "$owner" <<<"$depended" || fail "$soname comes from $owner, which Depends lacks"
+  local object libs soname path owner
+  for object in "$exe" "$module"; do
+    libs=$(ldd "$object")
+    if grep -q 'not found' <<<"$libs"; then fail "libraries of ${object#"$root"} not found: $libs"; fi
+    for soname in $(objdump -p "$object" | awk '$1 == "NEEDED" { print $2 }'); do
+      path=$(awk -v l="$soname" '$1 == l { print $3 }' <<<"$libs")
+      [ -n "$path" ] || fail "ldd does not show where $soname comes from"
+      owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null ||
+              dpkg -S "${path#/usr}" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null) ||
+        fail "no installed package holds $path ($soname)"
+      owner=${owner%%:*}
+      grep -Fxq "$owner" <<<"$depended" || fail "$soname (of ${object#"$root"}) comes from $owner, which Depends lacks"
+    done
   done
+  # The console does not load the window toolkit.
+  if objdump -p "$exe" | grep -q 'NEEDED.*libwx'; then fail "/usr/bin/vorna links the window toolkit"; fi
 
   local got; got=$(env -i PATH=/usr/bin:/bin "$exe" --version)
   [ "$got" = "$version" ] || fail "vorna --version prints '$got', the package is $version"

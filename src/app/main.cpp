@@ -25,7 +25,7 @@
 #include "starter/starter_base.h"
 #include "ui/console/console_front_end.h"
 #ifdef VORNA_HAVE_WX
-#include "ui/wx/window_front_end.h"
+#include "ui/window_module.h"
 #endif
 
 namespace {
@@ -80,7 +80,7 @@ std::unique_ptr<vorna::ui::FrontEnd> window_or_nothing([[maybe_unused]] int& arg
                                                        [[maybe_unused]] char** argv) {
 #ifdef VORNA_HAVE_WX
   std::string why_not;
-  auto window = vorna::ui::wx::open_window_front_end(argc, argv, why_not);
+  auto window = vorna::ui::open_window_module(argc, argv, why_not);
   if (!window) std::cerr << "vorna: " << why_not << "; разговор пойдёт в терминале\n";
   return window;
 #else
@@ -97,7 +97,7 @@ int refuse_to_start(bool console, [[maybe_unused]] int& argc, [[maybe_unused]] c
 #ifdef VORNA_HAVE_WX
   if (!console) {
     std::string why_not;
-    if (auto window = vorna::ui::wx::open_window_front_end(argc, argv, why_not)) {
+    if (auto window = vorna::ui::open_window_module(argc, argv, why_not)) {
       window->report_fatal(message);
       return 1;
     }

@@ -10,6 +10,7 @@
 #include "base/staging_folders.h"
 #include "base/table_repair.h"
 #include "exchange/zip_archive.h"
+#include "starter/starter_content.h"
 
 namespace vorna::app {
 namespace {
@@ -51,12 +52,18 @@ std::string write_backup(table::Env& env, const fs::path& folder) {
   for (int k = 2; env.exists(folder / name); ++k) name = std::string(kBackupPrefix) + stamp + "-" + n(k) + ".zip";
   const std::string zip = exchange::build_zip(members);
   const fs::path temp = folder / (name + ".new");
-  {
-    auto f = env.open(temp, table::OpenMode::kCreate);
-    f->write_at(0, zip.data(), zip.size());
-    f->sync();
+  try {
+    {
+      auto f = env.open(temp, table::OpenMode::kCreate);
+      f->write_at(0, zip.data(), zip.size());
+      f->sync();
+    }
+    env.rename(temp, folder / name);
+  } catch (...) {
+    // A full disk: the part written would only take the room a retry needs.
+    env.remove(temp);
+    throw;
   }
-  env.rename(temp, folder / name);
   return name;
 }
 
@@ -76,6 +83,15 @@ class Repair {
     for (const TableRepair::RefusedTable& t : h.refused) {
       if (t.mended) {
         changed(t.file, "число записей в заголовке взято из размера файла: " + n(t.records));
+        continue;
+      }
+      if (t.file == "KONDIAL.DIA") {
+        // Farewells are no knowledge of the base: the built-in ones stand in.
+        std::vector<std::string> phrases;
+        for (const StarterItem& f : built_in_starter_content().farewells) phrases.push_back(f.text);
+        tables_.replace_farewells(phrases);
+        changed(t.file, "заголовок не читается: таблица прощаний записана заново из встроенных прощаний (" +
+                            n(static_cast<long long>(phrases.size())) + ")");
         continue;
       }
       changed(t.file, "не исправлена: заголовок таблицы не читается" + (t.error ? ": " + *t.error : std::string()));
@@ -102,6 +118,13 @@ class Repair {
     if (c.cut) changed("REFC.DIA", "разорвано неверных ссылок цепочек (петли, ссылки на несуществующие и чужие записи): " + n(c.cut));
     if (c.relinked) changed("REFC.DIA", "записей вне цепочек присоединено к цепочке своего слова: " + n(c.relinked));
     if (c.marked) changed("REFC.DIA", "записей вне цепочек без своего слова помечено удалёнными: " + n(c.marked));
+  }
+
+  void mend_references() {
+    const TableRepair::References r = tables_.mend_references();
+    if (r.slots)
+      changed("REF.DIA, REFC.DIA", "убрано ссылок на фразы за последней фразой базы (" + n(r.last_sentence) +
+                                       "): " + n(r.slots));
   }
 
   void rebuild_indexes() {
@@ -139,6 +162,9 @@ RepairOutcome repair_base(table::Env& env, const fs::path& folder) {
   if (!env.exists(folder / "CONST.DIA")) {
     return {1, "В папке " + folder.string() + " нет базы знаний (нет CONST.DIA): исправлять нечего.\n"};
   }
+  // A sound base needs no repair: no backup, no rebuilt index.
+  if (!env.exists(folder / kCheckpointJournal) && check_base(env, folder).sound())
+    return {0, "База знаний в " + folder.string() + " исправна: исправлять нечего, ничего не изменено.\n"};
   try {
     Repair repair(env, folder);
     if (!repair.hold_tables()) {
@@ -168,6 +194,7 @@ RepairOutcome repair_base(table::Env& env, const fs::path& folder) {
     repair.mend_headers();
     repair.mend_sentences();
     repair.mend_chains();
+    repair.mend_references();
     repair.rebuild_indexes();
     repair.remove_staging();
     repair.close();
@@ -178,7 +205,7 @@ RepairOutcome repair_base(table::Env& env, const fs::path& folder) {
     return {1, out.text};
   }
   const CheckReport after = check_base(env, folder);
-  out.text += check_report_text(after, folder);
+  out.text += check_report_text(after, folder, true);
   if (!after.sound()) out.status = 1;
   return out;
 }

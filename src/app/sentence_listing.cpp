@@ -40,6 +40,13 @@ std::string with_cyrillic_e(std::string text_cp1251) {
   return text_cp1251;
 }
 
+// The table layer names a file by the path it opened, already inside the
+// folder; a bare name is put there.
+std::string file_shown(const std::filesystem::path& folder, const std::string& file) {
+  const std::filesystem::path p(file);
+  return (p.has_parent_path() ? p : folder / p).string();
+}
+
 }  // namespace
 
 int list_sentences(table::Env& env, const std::filesystem::path& folder, long since, std::ostream& out,
@@ -56,7 +63,7 @@ int list_sentences(table::Env& env, const std::filesystem::path& folder, long si
   } catch (const StoreReadError& e) {
     err << "vorna: " << e.what() << '\n';
   } catch (const table::TableError& e) {
-    err << "vorna: " << (folder / e.file()).string() << ": " << e.error() << '\n';
+    err << "vorna: " << file_shown(folder, e.file()) << ": " << e.error() << '\n';
   }
   return 1;
 }
@@ -101,7 +108,7 @@ int export_text(table::Env& env, const std::filesystem::path& folder, const std:
     err << "vorna: " << e.what() << "; " << shown << " не записан.\n";
     return 1;
   } catch (const table::TableError& e) {
-    err << "vorna: " << (folder / e.file()).string() << ": " << e.error() << "; " << shown << " не записан.\n";
+    err << "vorna: " << file_shown(folder, e.file()) << ": " << e.error() << "; " << shown << " не записан.\n";
     return 1;
   }
   try {

@@ -5,6 +5,7 @@
 #include "base/knowledge_base.h"
 #include "base/remind.h"
 #include "base/settings_record.h"
+#include "base/start_check.h"
 #include "base/stop_list_file.h"
 #include "base/store_check.h"
 #include "engine/engine.h"
@@ -27,22 +28,20 @@ std::string start_up(Context& c) {
   register_base_key_functions(c.ws);
   if (!base_writable(c)) use_read_only_base(c.ws, c.st);
   settle_interrupted_checkpoint(c);
+  // Before the index-reset marker erases anything.
+  if (auto findings = check_table_headers(c.env, c.ws.folder()); !findings.empty())
+    throw DamagedBase(std::move(findings));
   consume_index_reset_marker(c);
   c.ws.set_soft_seek(true);
   c.st.ISAM = false;
   c.st.IDIAL = "Д"_866;
   c.st.IOTL = false;
 
-  OPENALL(c);
+  OPENALL(c, [&](std::vector<std::string>& settled) { settle_and_check(c, settled); });
   if (c.st.base_read_only) {
     if (!c.st.IESTIND) throw ReadOnlyBaseWithoutIndexes(c.ws.folder().string());
     c.ui.info(read_only_base_message());
-  } else {
-    // Before anything is written: a damaged base is left as it is.
-    settle_interrupted_appends(c.ws);
   }
-  if (auto findings = check_counts_and_store(c.ws, c.ws.raw_seek(c.st.IFSENT, 0, 2)); !findings.empty())
-    throw DamagedBase(std::move(findings));
 
   const std::string kod = stored_kod(c.ws);
   if (!text::begins_with(kod, "ZAKOD") && !text::begins_with(kod, "DEKOD")) {
@@ -58,6 +57,7 @@ std::string start_up(Context& c) {
 
   std::string transcript = STRONAC(c.st.VERSDIAL);
   if (c.st.IESTIND) {
+    let_go_of_samoob(c);  // no rebuild to come
     c.st.OTVETD = OTVETVORNA(c, opening_request()).text;
     transcript += text::PERENOSF(c.st.OTVETD);
   }

@@ -1,6 +1,7 @@
 #include "app/turn_cycle.h"
 
 #include "analysis/spelling.h"
+#include "base/knowledge_base.h"
 #include "base/remind.h"
 #include "engine/engine.h"
 #include "text/codepage.h"
@@ -39,6 +40,7 @@ void OTVETCHELPOL(Context& c, ui::InputBox& input) {
     c.ui.info(texts().said_nothing);
     return;
   }
+  refresh_word_tables(c);
   const std::string phrase = prepare_phrase(typed);
   if (!ORFOFRAZ(c, phrase)) return;
 
@@ -68,6 +70,8 @@ bool PTIMER(Context& c) {
   c.ui.cursor_wait();
   c.ui.set_status(texts().rebuilding);
   REMIND(c);
+  refresh_word_tables(c);  // the copies went with the old indexes
+  let_go_of_samoob(c);
   c.st.OTVETD = OTVETVORNA(c, opening_request()).text;
   // The welcome text already ends with a line break.
   c.ui.append_transcript(text::PERENOSF(c.st.OTVETD));

@@ -7,6 +7,7 @@
 #include "base/remind.h"
 #include "base/schema.h"
 #include "base/staging_folders.h"
+#include "base/start_check.h"
 #include "base/stored_sentences.h"
 #include "table/index_checker.h"
 #include "table/ntx_index.h"
@@ -40,7 +41,7 @@ void open_tables(table::Workspace& ws, std::vector<Finding>& out) {
       if (ws.net_error())
         out.push_back({t.file, "таблица открыта другой копией монопольно: проверить её нельзя"_1251});
     } catch (const table::TableError& e) {
-      out.push_back({t.file, "таблица не открывается: "_1251 + text::utf8_to_cp1251(e.error())});
+      out.push_back({t.file, table_fault_text(e.error())});
     }
   }
 }
@@ -63,15 +64,19 @@ void check_indexes(table::Env& env, const fs::path& folder, std::vector<Finding>
   }
 }
 
+std::string record_list(const std::vector<long>& records) {
+  std::string list;
+  for (std::size_t i = 0; i < records.size() && i < kShownRecords; ++i) list += (i ? ", " : "") + n(records[i]);
+  if (records.size() > kShownRecords) list += ", ...";
+  return list;
+}
+
 void check_chains(table::Workspace& ws, std::vector<Finding>& out) {
   if (ws.area_of("REF") == 0 || ws.area_of("REFC") == 0) return;
   const ChainReport chains = walk_reference_chains(ws);
   for (const ChainFault& f : chains.faults) out.push_back({f.table + ".DIA", describe(f)});
   if (!chains.unchained.empty()) {
-    std::string list;
-    for (std::size_t i = 0; i < chains.unchained.size() && i < kShownRecords; ++i)
-      list += (i ? ", " : "") + n(chains.unchained[i]);
-    if (chains.unchained.size() > kShownRecords) list += ", ...";
+    const std::string list = record_list(chains.unchained);
     out.push_back({"REFC.DIA", "записей вне всех цепочек ссылок: "_1251 + n(static_cast<long long>(chains.unchained.size())) +
                                    " ("_1251 + list + ")"});
   }
@@ -111,6 +116,7 @@ CheckReport check_base(table::Env& env, const fs::path& folder) {
     }
     for (Finding& f : check_counts_and_store(ws, sent_size)) out.push_back(std::move(f));
     check_chains(ws, out);
+    for (Finding& f : stray_reference_findings(ws)) out.push_back(std::move(f));
     if (ws.area_of("NSENT") != 0) {
       ws.select("NSENT");
       report.notes.push_back(ceiling_note(static_cast<long>(ws.reccount())));
@@ -138,12 +144,16 @@ CheckReport check_base(table::Env& env, const fs::path& folder) {
   return report;
 }
 
-std::string check_report_text(const CheckReport& report, const fs::path& folder) {
+std::string check_report_text(const CheckReport& report, const fs::path& folder, bool after_repair) {
   std::string text;
   for (const Finding& f : report.findings) text += f.file + ": " + text::cp1251_to_utf8(f.fault) + "\n";
   for (const std::string& note : report.notes) text += text::cp1251_to_utf8(note) + "\n";
   if (report.sound())
     text += "База знаний в " + folder.string() + " исправна.\n";
+  else if (after_repair)
+    text += "Неполадок осталось: " + n(static_cast<long long>(report.findings.size())) +
+            ". Исправить их vorna --repair не может, повторный запуск ничего не даст: восстановите базу из "
+            "копии (VORNA-BACKUP-....zip) или замените повреждённые файлы.\n";
   else
     text += "Неполадок найдено: " + n(static_cast<long long>(report.findings.size())) +
             ". Исправить то, что можно: vorna --repair " + folder.string() + "\n";

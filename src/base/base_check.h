@@ -27,6 +27,9 @@ CheckReport check_base(table::Env& env, const std::filesystem::path& folder);
 
 // The report as the user reads it (UTF-8): one line a finding, "FILE: fault",
 // then the notes, then the verdict.
-std::string check_report_text(const CheckReport& report, const std::filesystem::path& folder);
+// After a repair (`after_repair`), faults left are those the repair cannot
+// mend: the verdict says so instead of pointing to the repair again.
+std::string check_report_text(const CheckReport& report, const std::filesystem::path& folder,
+                              bool after_repair = false);
 
 }  // namespace vorna

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/remind.h"
+#include "base/start_check.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -51,12 +53,15 @@ std::string busy_file_question(std::string_view name) {
 // index is also checked whole against its table (nobody else can be writing
 // it), so a tree a crash left half-changed is rebuilt too.
 void open_indexes_if_complete(Context& c, std::initializer_list<const char*> files,
-                              std::vector<std::string>& damaged) {
+                              std::vector<std::string>& damaged, std::vector<std::string>& settled) {
   if (c.ws.alias().empty()) return;
   // An append a crash stopped before its count: the record is counted
   // before the index is judged against the table, so the check below finds
   // its keys missing if the crash also came before they were added.
-  if (c.ws.uncounted_records() == 1 && !c.ws.read_only()) c.ws.count_uncounted_records();
+  if (c.ws.uncounted_records() == 1 && !c.ws.read_only()) {
+    c.ws.count_uncounted_records();
+    settled.push_back(c.ws.alias() + ".DIA");
+  }
   for (const char* f : files) {
     if (!c.ws.exists(f)) {
       c.st.IESTIND = false;
@@ -214,7 +219,62 @@ bool OPENF(Context& c, std::string_view name) {
   return true;
 }
 
-bool OPENALL(Context& c) {
+namespace {
+constexpr const char* kWordTables[] = {"WORDL", "TRIAD", "PRIST", "OMON", "OKON", "PARW"};
+}  // namespace
+
+BaseHeldByAnotherCopy::BaseHeldByAnotherCopy(const std::string& folder, const std::string& file)
+    : std::runtime_error("база знаний в папке " + folder + " открыта другой копией VORNA, которая держит её только "
+                         "для себя (занят файл " + file + "). Закройте ту копию и запустите VORNA снова; "
+                         "в базе ничего не изменено.") {}
+
+namespace {
+
+// A table of the base at start-up: another copy that holds it exclusively
+// holds it for its whole run, so asking the user to try again would only
+// repeat the question; the tries of one series outlast a short hold.
+void open_base_table(Context& c, std::string_view name) {
+  const std::string alias = alias_of(name);
+  if (c.ws.area_of(alias) != 0) {
+    OPENF(c, name);
+    return;
+  }
+  c.ws.select_free();
+  const bool opened = try_series(c, [&] {
+    c.ws.close_area();
+    c.ws.open_table(name);
+    return !c.ws.alias().empty() && !c.ws.net_error();
+  });
+  if (!opened) {
+    c.ws.close_area();
+    throw BaseHeldByAnotherCopy(c.ws.folder().string(), std::string(name));
+  }
+  c.ws.unlock();
+}
+
+}  // namespace
+
+void settle_and_check(Context& c, std::vector<std::string>& settled) {
+  if (!c.st.base_read_only)
+    for (std::string& t : settle_interrupted_appends(c.ws)) settled.push_back(std::move(t));
+  if (auto findings = check_learning_ground(c.ws, c.ws.raw_seek(c.st.IFSENT, 0, 2)); !findings.empty())
+    throw DamagedBase(std::move(findings));
+  if (settled.empty()) return;
+  std::string names;
+  for (const std::string& f : settled)
+    if (names.find(f) == std::string::npos) names += (names.empty() ? "" : ", ") + f;
+  c.ui.info("ЗАПИСЬ, КОТОРУЮ ПРЕРВАННЫЙ ЗАПУСК VORNA ДОБАВИЛ, НО НЕ УСПЕЛ УЧЕСТЬ, ТЕПЕРЬ УЧТЕНА В ФАЙЛЕ "_1251 + names +
+            "."_1251);
+}
+
+void let_go_of_samoob(Context& c) {
+  if (c.ws.area_of("SAMOOB") == 0) return;
+  table::KeepSelection keep(c.ws);
+  c.ws.select("SAMOOB");
+  c.ws.close_area();
+}
+
+bool OPENALL(Context& c, const std::function<void(std::vector<std::string>& settled)>& judge) {
   table::Workspace& ws = c.ws;
   ProgramState& st = c.st;
   register_base_key_functions(ws);
@@ -225,6 +285,7 @@ bool OPENALL(Context& c) {
   // are out of date.
   if (st.base_read_only && ws.exists("NTX")) st.IESTIND = false;
   std::vector<std::string> damaged;
+  std::vector<std::string> settled;  // tables whose last append a killed copy left uncounted
 
   OPENF(c, "CONST.DIA");  // always shared: copies must read it and mark the base
   const std::string in_use = "Д"_866;
@@ -235,29 +296,53 @@ bool OPENALL(Context& c) {
 
   if (st.IRAZRSAM) {
     ws.set_exclusive(true);
-    OPENF(c, "SAMOOB.DIA");
-    open_indexes_if_complete(c, {"SAMOOBW.NTX"}, damaged);
+    // Another copy on its first run of this base holds SAMOOB for a moment
+    // and marks the base in use: this copy goes on as on a base in use.
+    if (ws.area_of("SAMOOB") == 0) {
+      ws.select_free();
+      if (!try_series(c, [&] {
+            ws.close_area();
+            ws.open_table("SAMOOB.DIA");
+            return !ws.alias().empty() && !ws.net_error();
+          })) {
+        ws.close_area();
+        st.IRAZRSAM = false;
+      }
+    }
+    if (st.IRAZRSAM) {
+      OPENF(c, "SAMOOB.DIA");
+      open_indexes_if_complete(c, {"SAMOOBW.NTX"}, damaged, settled);
+    }
   }
 
   ws.set_exclusive(!shared);
-  OPENF(c, "NSENT.DIA");
+  open_base_table(c, "NSENT.DIA");
   open_sentence_file(c);
 
-  OPENF(c, "WORDL.DIA");
-  open_indexes_if_complete(c, {"WORDLW.NTX"}, damaged);
-  OPENF(c, "TRIAD.DIA");
-  open_indexes_if_complete(c, {"TRIADA.NTX", "TRIADB.NTX"}, damaged);
-  OPENF(c, "PRIST.DIA");
-  open_indexes_if_complete(c, {"PRIST.NTX"}, damaged);
-  OPENF(c, "OMON.DIA");
-  open_indexes_if_complete(c, {"OMONW.NTX"}, damaged);
-  OPENF(c, "OKON.DIA");
-  open_indexes_if_complete(c, {"OKONOK.NTX"}, damaged);
-  OPENF(c, "REF.DIA");
-  open_indexes_if_complete(c, {"REFW.NTX"}, damaged);
-  OPENF(c, "REFC.DIA");
-  OPENF(c, "PARW.DIA");
-  open_indexes_if_complete(c, {"PARW1.NTX", "PARW2.NTX"}, damaged);
+  open_base_table(c, "WORDL.DIA");
+  open_indexes_if_complete(c, {"WORDLW.NTX"}, damaged, settled);
+  open_base_table(c, "TRIAD.DIA");
+  open_indexes_if_complete(c, {"TRIADA.NTX", "TRIADB.NTX"}, damaged, settled);
+  open_base_table(c, "PRIST.DIA");
+  open_indexes_if_complete(c, {"PRIST.NTX"}, damaged, settled);
+  open_base_table(c, "OMON.DIA");
+  open_indexes_if_complete(c, {"OMONW.NTX"}, damaged, settled);
+  open_base_table(c, "OKON.DIA");
+  open_indexes_if_complete(c, {"OKONOK.NTX"}, damaged, settled);
+  open_base_table(c, "REF.DIA");
+  open_indexes_if_complete(c, {"REFW.NTX"}, damaged, settled);
+  open_base_table(c, "REFC.DIA");
+  open_base_table(c, "PARW.DIA");
+  open_indexes_if_complete(c, {"PARW1.NTX", "PARW2.NTX"}, damaged, settled);
+
+  // Judged before anything is written or erased: a refused start leaves the
+  // base as it found it, indexes included.
+  if (judge) judge(settled);
+
+  // The word tables: no run of this program writes them, and the analysis
+  // looks each word up in them several times. Served from memory, checked
+  // against their files once a turn (refresh_word_tables).
+  for (const char* alias : kWordTables) ws.serve_from_memory(alias);
 
   // Nothing can be rebuilt or erased in a read-only base: start-up refuses
   // it when an index is missing or damaged.
@@ -276,6 +361,8 @@ bool OPENALL(Context& c) {
   }
   return true;
 }
+
+void refresh_word_tables(Context& c) { c.ws.refresh_memory_copies(); }
 
 void derive_run_state(Context& c) {
   c.ws.select("REFC");

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/context.h"
 
@@ -31,7 +33,40 @@ bool OPENF(Context& c, std::string_view name);
 // Tables whose open the user gave up stay closed, their indexes unopened.
 // On a read-only base (use_read_only_base) a missing or damaged index only
 // clears IESTIND: nothing is erased and the user is not told here.
-bool OPENALL(Context& c);
+// `judge`, when given, is called once every table is open, before any index
+// file is erased, with the tables whose last append a killed copy left
+// uncounted and the open counted in; it refuses the base by throwing, which
+// leaves every index as it was (start-up passes settle_and_check).
+//
+// A table (but CONST and SAMOOB) that another copy holds exclusively through
+// a whole series of tries throws BaseHeldByAnotherCopy: no question is asked,
+// since such a copy holds it for its whole run. SAMOOB held so (another copy
+// on its first run of the base) is left closed, IRAZRSAM false.
+bool OPENALL(Context& c, const std::function<void(std::vector<std::string>& settled)>& judge = {});
+
+// Start-up's judge for OPENALL: counts in what a killed copy appended
+// (settle_interrupted_appends), then checks what learning relies on
+// (check_learning_ground) and throws DamagedBase, before anything else is
+// written; tells the user which tables were settled.
+void settle_and_check(Context& c, std::vector<std::string>& settled);
+
+// Thrown by OPENALL: the message (UTF-8) names the folder and the file held,
+// and says that nothing was changed.
+class BaseHeldByAnotherCopy : public std::runtime_error {
+ public:
+  BaseHeldByAnotherCopy(const std::string& folder, const std::string& file);
+};
+
+// Closes SAMOOB, which a first run of a base opens exclusively only for the
+// index rebuild: held for the whole run it would keep every other copy
+// started on the fresh base waiting at its open.
+void let_go_of_samoob(Context& c);
+
+// The word tables (WORDL, TRIAD, PRIST, OMON, OKON, PARW), which OPENALL has
+// served from memory: each copy is taken anew when it went (an index
+// rebuilt) or, on a shared base, when another program changed the table's
+// files since. Called once a turn, before the phrase is looked at.
+void refresh_word_tables(Context& c);
 
 // What a run derives from the base OPENALL opened, before its first turn:
 // REFC's slot count KOLF, one word-pair mark per PARW record, LASTNAC and a

@@ -90,6 +90,60 @@ ChainReport walk_reference_chains(table::Workspace& ws) {
   return report;
 }
 
+namespace {
+
+// Walks every record of `alias` in natural order; `record` sees the slot
+// field numbers of the table and returns how many stray slots it met.
+template <typename Visit>
+StrayReferences each_record(table::Workspace& ws, const std::string& alias, Visit record) {
+  StrayReferences out;
+  table::KeepSelection keep(ws);
+  KeepPlace place(ws, alias.c_str());
+  std::vector<int> slots;
+  for (const table::FieldInfo& f : ws.fields())
+    if (f.name.size() > 5 && f.name.rfind("NSENT", 0) == 0) slots.push_back(ws.field_number(f.name));
+  const long count = static_cast<long>(ws.reccount());
+  for (long r = 1; r <= count; ++r) {
+    ws.go_to(r);
+    if (const long stray = record(slots); stray > 0) {
+      out.slots += stray;
+      out.records.push_back(r);
+    }
+  }
+  return out;
+}
+
+bool beyond(std::string_view slot, long last_sentence) {
+  return !is_empty_link(std::string(slot)) && NUMNSENT(slot) > last_sentence;
+}
+
+}  // namespace
+
+StrayReferences references_beyond(table::Workspace& ws, const std::string& alias, long last_sentence) {
+  return each_record(ws, alias, [&](const std::vector<int>& slots) {
+    long stray = 0;
+    for (const int f : slots)
+      if (beyond(ws.field_view(f), last_sentence)) ++stray;
+    return stray;
+  });
+}
+
+StrayReferences drop_references_beyond(table::Workspace& ws, const std::string& alias, long last_sentence) {
+  return each_record(ws, alias, [&](const std::vector<int>& slots) {
+    std::vector<std::string> kept;
+    long stray = 0;
+    for (const int f : slots) {
+      const std::string slot(ws.field_view(f));
+      if (beyond(slot, last_sentence)) ++stray;
+      else if (!is_empty_link(slot)) kept.push_back(slot);
+    }
+    if (stray == 0) return stray;
+    for (std::size_t i = 0; i < slots.size(); ++i) ws.put_field(slots[i], i < kept.size() ? kept[i] : "  ");
+    ws.unlock();
+    return stray;
+  });
+}
+
 std::string describe(const ChainFault& f) {
   const std::string where = "запись "_1251 + std::to_string(f.record) + ": ссылка NREC на запись REFC "_1251 +
                             std::to_string(f.target);

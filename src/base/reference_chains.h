@@ -35,4 +35,18 @@ ChainReport walk_reference_chains(table::Workspace& ws);
 // One line (CP1251) saying what a fault is.
 std::string describe(const ChainFault& f);
 
+// Slots of REF or REFC (the table `alias`, open in `ws`) that name a sentence
+// beyond `last_sentence`: a base whose NSENT lost records at its end (a cut
+// file counted from its size) still lists them, and the next sentence learned
+// under the lost one's number would be reached through its words.
+struct StrayReferences {
+  long slots = 0;
+  std::vector<long> records;  // the records holding them
+};
+StrayReferences references_beyond(table::Workspace& ws, const std::string& alias, long last_sentence);
+// Takes those slots out, moving the later slots of the record up so that the
+// filled ones stay in front (a list is read up to its first empty slot).
+// Needs the table held exclusively. Returns what it took out.
+StrayReferences drop_references_beyond(table::Workspace& ws, const std::string& alias, long last_sentence);
+
 }  // namespace vorna

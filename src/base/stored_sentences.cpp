@@ -20,6 +20,8 @@ StoredCounts for_each_stored_sentence(table::Env& env, const std::filesystem::pa
   for (const char* file : {"NSENT.DIA", "SENT"})
     if (!env.exists(folder / file)) throw StoreReadError(where(folder, file) + ": файла нет в папке базы");
   table::Workspace ws(env, folder);
+  // Reading needs no write access: a base on a read-only share lists too.
+  ws.set_read_only(true);
   ws.set_exclusive(false);
   ws.select_area(1);
   ws.open_table("NSENT.DIA");

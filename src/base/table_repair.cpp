@@ -8,6 +8,7 @@
 #include "base/schema.h"
 #include "base/sentence_store.h"
 #include "base/store_check.h"
+#include "table/create_table.h"
 #include "table/dbf_format.h"
 #include "table/keep_selection.h"
 #include "table/ntx_index.h"
@@ -97,6 +98,26 @@ TableRepair::Headers TableRepair::mend_headers() {
   return out;
 }
 
+void TableRepair::replace_farewells(const std::vector<std::string>& phrases) {
+  const std::string file = "KONDIAL.DIA";
+  const std::string staged = "KONDIAL.NEW";
+  for (const TableLayout& t : base_tables())
+    if (t.file == file) table::create_table(env_, folder_ / staged, t.fields);
+  {
+    table::Workspace fresh(env_, folder_);
+    fresh.set_exclusive(true);
+    fresh.open_table(staged);
+    for (const std::string& p : phrases) {
+      fresh.append_blank();
+      fresh.put("SENT", p);
+    }
+    fresh.unlock();
+  }
+  env_.rename(folder_ / staged, folder_ / file);
+  ws_.select_free();
+  ws_.open_table(file);
+}
+
 TableRepair::Sentences TableRepair::mend_sentences() {
   Sentences out;
   if (ws_.area_of("NSENT") == 0) return out;
@@ -167,6 +188,16 @@ TableRepair::Chains TableRepair::mend_chains() {
     }
   }
   ws_.unlock();
+  return out;
+}
+
+TableRepair::References TableRepair::mend_references() {
+  References out;
+  if (ws_.area_of("NSENT") == 0) return out;
+  ws_.select("NSENT");
+  out.last_sentence = static_cast<long>(ws_.reccount());
+  for (const char* table : {"REF", "REFC"})
+    if (ws_.area_of(table) != 0) out.slots += drop_references_beyond(ws_, table, out.last_sentence).slots;
   return out;
 }
 

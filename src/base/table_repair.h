@@ -54,6 +54,12 @@ class TableRepair {
   // records past the count counted in), and CONST's record when it has none.
   Headers mend_headers();
 
+  // Puts a fresh farewell table (KONDIAL.DIA) holding `phrases` (as stored,
+  // CP866) in the place of one whose header cannot be read, and opens it.
+  // Only for a table mend_headers() could not mend: the old file is in the
+  // backup, and nothing else in the base refers to its records.
+  void replace_farewells(const std::vector<std::string>& phrases);
+
   struct Sentences {
     bool sent_created = false;  // SENT was missing: an empty one made
     std::vector<long> marked;   // sentences whose body is lost, now deleted and empty
@@ -68,6 +74,13 @@ class TableRepair {
     long marked = 0;    // records in no chain without a stem, marked deleted
   };
   Chains mend_chains();
+
+  struct References {
+    long last_sentence = 0;
+    long slots = 0;  // slots naming a sentence beyond it, taken out
+  };
+  // References in REF and REFC to sentences NSENT does not hold.
+  References mend_references();
 
   struct Indexes {
     std::vector<std::string> removed_temporaries;  // half-written index files

@@ -104,6 +104,8 @@ exchange::ExchangePair read_chosen_pair(Context& c, const std::filesystem::path&
   const std::string archive = exchange::shown_path(chosen);
   where = archive;
   std::string bytes;
+  if (const auto why = exchange::not_a_file_to_read(c.env, chosen))
+    throw exchange::PairError(exchange::PairError::Kind::kDamaged, "", *why);
   try {
     auto file = c.env.open(chosen, table::OpenMode::kReadOnly);
     const std::uint64_t size = file->size();

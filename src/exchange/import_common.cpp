@@ -10,6 +10,19 @@ namespace vorna::exchange {
 using text::operator""_866;
 using text::operator""_1251;
 
+std::optional<std::string> not_a_file_to_read(table::Env& env, const std::filesystem::path& path) {
+  switch (env.kind_of(path)) {
+    case table::FileKind::kMissing:
+    case table::FileKind::kRegular: return std::nullopt;
+    case table::FileKind::kFolder: return "это папка, а не файл"_1251;
+    case table::FileKind::kPipe: return "это именованный канал (FIFO), а не обычный файл"_1251;
+    case table::FileKind::kDevice: return "это устройство, а не обычный файл"_1251;
+    case table::FileKind::kSocket: return "это сокет, а не обычный файл"_1251;
+    case table::FileKind::kOther: break;
+  }
+  return "это не обычный файл"_1251;
+}
+
 std::string shown_path(const std::filesystem::path& path) {
   std::error_code ignored;
   const std::filesystem::path full = std::filesystem::absolute(path, ignored);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/context.h"
@@ -12,6 +13,12 @@ namespace vorna::exchange {
 
 // A path as messages show it: the full path, in window text (CP1251).
 std::string shown_path(const std::filesystem::path& path);
+
+// Why `path` cannot be read as a file to import (CP1251: "это папка", "это
+// именованный канал (FIFO)", ...), or nothing for a regular file or a
+// missing one (whose open says so). Asked before the open, which a pipe
+// would otherwise hold until a writer came.
+std::optional<std::string> not_a_file_to_read(table::Env& env, const std::filesystem::path& path);
 
 // Why an import learns nothing when st.sent_writable is false (CP1251): the
 // base is read only, or SENT alone cannot be written.

@@ -11,6 +11,7 @@
 #include "exchange/exchange.h"
 #include "exchange/held_words_port.h"
 #include "exchange/import_common.h"
+#include "exchange/import_progress.h"
 #include "exchange/text_file.h"
 #include "text/codepage.h"
 #include "text/window_text.h"
@@ -88,6 +89,10 @@ ExchangeOutcome OBEDT(Context& c) {
   c.ui.set_status(kStatus);
   TextImportMode mode(c.st);
 
+  if (const auto why = exchange::not_a_file_to_read(c.env, *chosen)) {
+    refuse(c, "Файл "_1251 + kFile + " не читается: "_1251 + *why + ". Импорт не выполнен, база не изменена."_1251);
+    return ExchangeOutcome::Returned;
+  }
   std::unique_ptr<table::File> file;
   try {
     file = c.env.open(*chosen, table::OpenMode::kReadOnly);
@@ -116,6 +121,15 @@ ExchangeOutcome OBEDT(Context& c) {
     return ExchangeOutcome::Returned;
   }
 
+  // A run of this very file that was killed: its checkpoints are in the base.
+  exchange::ImportProgress record(c.env, c.ws.folder(), *chosen);
+  long resume_after = record.lines_done();
+  if (resume_after > 0 &&
+      !c.ui.yes_no("Импорт файла "_1251 + kFile + " был прерван; его первые "_1251 + std::to_string(resume_after) +
+                   " строк уже в базе. Продолжить со строки "_1251 + std::to_string(resume_after + 1) +
+                   "? (Нет: читать файл с начала.)"_1251))
+    resume_after = 0;
+
   long counted = 0, learned = 0, done = 0, too_long = 0, undecodable = 0, stopped = 0;
   // Ends (written back) however the loop ends, before anything else reads
   // or writes the base.
@@ -128,6 +142,10 @@ ExchangeOutcome OBEDT(Context& c) {
     Context per_line{c.ws, c.st, port, c.env};
     exchange::ProgressReport progress(port, survey.lines);
     exchange::for_each_line(*file, survey, [&](std::string_view line, exchange::LineFault fault) {
+      if (done < resume_after) {
+        progress.done(++done);
+        return;
+      }
       AnalysisState analysis;
       if (fault == exchange::LineFault::kTooLong) ++too_long;
       else if (fault == exchange::LineFault::kUndecodable) ++undecodable;
@@ -135,25 +153,31 @@ ExchangeOutcome OBEDT(Context& c) {
       if (analysis.refusal == AnalysisState::Refusal::kBaseFull) throw BaseFull{done + 1};
       if (analysis.refusal == AnalysisState::Refusal::kStopWord) ++stopped;
       if (analysis.LASTSENT > 0) ++learned;
-      if (++done % kCheckpointLines == 0) held.checkpoint();
+      if (++done % kCheckpointLines == 0) {
+        held.checkpoint();
+        record.record(done);
+      }
       progress.done(done);
     });
   } catch (const BaseFull& full) {
     // What was learned stays; the counters are not moved, as after any
     // interruption, and the conversation goes on.
     held.end();
+    record.finish();  // nothing more goes in: a rerun would stop at once
     refuse(c, exchange::base_full_stop("FRAZ.TXT", "строке"_1251, full.at, "Выучено строк: "_1251, learned));
     return ExchangeOutcome::Returned;
   } catch (const table::IoError& e) {
     // The lines learned so far stay learned, as after any interruption; the
     // counters are not moved, since the file was not read to its end.
     held.end();
+    record.record(done);
     refuse(c, "Чтение файла "_1251 + kFile + " прервано: "_1251 + e.what() + ". Выучено строк: "_1251 +
                   std::to_string(counted) + "."_1251);
     return ExchangeOutcome::Returned;
   }
 
   held.end();
+  record.finish();
   write_import_counters(c, counted);
   c.ui.cursor_arrow();
   if (too_long > 0)
@@ -163,8 +187,8 @@ ExchangeOutcome OBEDT(Context& c) {
     c.ui.info("Строк со словами из стоп-списка в файле FRAZ.TXT: "_1251 + std::to_string(stopped) +
               ". Они не выучены."_1251);
   if (undecodable > 0)
-    c.ui.info("Строк, которые не читаются как текст UTF-8, в файле "_1251 + kFile + ": "_1251 +
-              std::to_string(undecodable) + ". Они не выучены."_1251);
+    c.ui.info("Строк, которые не читаются ни как UTF-8, ни как русский текст в кодировке CP1251 или CP866, в файле "_1251 +
+              kFile + ": "_1251 + std::to_string(undecodable) + ". Они не выучены."_1251);
   c.ui.info(kDone);
   c.ws.close_all();
   return ExchangeOutcome::EndProgram;

@@ -25,32 +25,31 @@ std::string byte_fault(const std::string& what, unsigned char b, std::uint64_t o
   return what + " " + hex + " по смещению "_1251 + std::to_string(offset);
 }
 
-// Counts the well-formed UTF-8 characters beyond ASCII and the malformed
-// sequences, one byte at a time; after a fault it starts afresh at the next
-// byte, so one stray byte costs one fault.
-class Utf8Tally {
+// Tallies, line by line, the lines that read as Russian in one single-byte
+// code page only, to choose the file's code page.
+class PageTally {
  public:
   void feed(unsigned char b) {
-    if (pending_ > 0) {
-      if ((b & 0xC0) == 0x80) {
-        if (--pending_ == 0) ++chars_;
-        return;
-      }
-      pending_ = 0;
-      ++faults_;
+    if (is_line_end(b)) {
+      end_line();
+      return;
     }
-    if (b < 0x80) return;
-    if (b >= 0xC2 && b <= 0xDF) pending_ = 1;
-    else if (b >= 0xE0 && b <= 0xEF) pending_ = 2;
-    else if (b >= 0xF0 && b <= 0xF4) pending_ = 3;
-    else ++faults_;
+    line_.feed(b);
   }
-  long chars() const { return chars_; }
-  long faults() const { return faults_ + (pending_ > 0 ? 1 : 0); }
+  void end_line() {
+    line_.finish();
+    if (!line_.ascii() && !line_.utf8()) {
+      const bool r1251 = line_.russian(CodePage::kCp1251), r866 = line_.russian(CodePage::kCp866);
+      if (r1251 && !r866) ++only_1251_;
+      if (r866 && !r1251) ++only_866_;
+    }
+    line_.reset();
+  }
+  CodePage page() const { return single_byte_page(only_1251_, only_866_); }
 
  private:
-  long chars_ = 0, faults_ = 0;
-  int pending_ = 0;
+  LineEncoding line_;
+  long only_1251_ = 0, only_866_ = 0;
 };
 
 bool starts_with_bom(table::File& file) {
@@ -68,7 +67,7 @@ TextSurvey survey_text_file(table::File& file) {
   std::optional<std::uint64_t> terminator_at;
   unsigned char terminator = 0;
   bool in_line = false;
-  Utf8Tally utf8;
+  PageTally pages;
   std::vector<unsigned char> buf(kChunk);
   for (std::uint64_t at = start; at < size && !s.binary_fault;) {
     const std::size_t got = file.read_at(at, buf.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at)));
@@ -92,7 +91,7 @@ TextSurvey survey_text_file(table::File& file) {
         s.binary_fault = byte_fault("управляющий байт"_1251, b, offset);
         break;
       }
-      utf8.feed(b);
+      pages.feed(b);
       if (is_line_end(b)) {
         if (in_line) ++s.lines;
         in_line = false;
@@ -106,34 +105,36 @@ TextSurvey survey_text_file(table::File& file) {
   if (in_line) ++s.lines;
   s.text_start = start;
   s.text_end = terminator_at.value_or(size);
-  s.utf8_chars = utf8.chars();
-  s.utf8_faults = utf8.faults();
-  s.utf8 = bom || s.utf8_chars > s.utf8_faults;
+  pages.end_line();
+  s.utf8_file = bom;
+  s.single_byte = pages.page();
   return s;
 }
 
 void for_each_line(table::File& file, const TextSurvey& survey,
                    const std::function<void(std::string_view text, LineFault fault)>& line) {
-  // A UTF-8 character takes up to 4 bytes for one window character.
-  const std::size_t limit = survey.utf8 ? kLongestLine * 4 : kLongestLine;
+  // Up to 4 bytes of a UTF-8 line make one window character: the line is
+  // held that long before it is judged too long.
+  const std::size_t limit = kLongestLine * 4;
   std::string current;
   current.reserve(256);
+  LineEncoding kind;
   bool too_long = false;
   bool in_line = false;
   auto emit = [&] {
     if (!in_line) return;
+    kind.finish();
     if (too_long) {
       line({}, LineFault::kTooLong);
-    } else if (survey.utf8 && !text::is_utf8(current)) {
+    } else if (const auto text = decode_line(current, kind, survey.utf8_file, survey.single_byte); !text) {
       line({}, LineFault::kUndecodable);
-    } else if (survey.utf8) {
-      const std::string converted = text::utf8_to_cp1251_holdable(current);
-      if (converted.size() > kLongestLine) line({}, LineFault::kTooLong);
-      else line(converted, LineFault::kNone);
+    } else if (text->size() > kLongestLine) {
+      line({}, LineFault::kTooLong);
     } else {
-      line(current, LineFault::kNone);
+      line(*text, LineFault::kNone);
     }
     current.clear();
+    kind.reset();
     too_long = false;
     in_line = false;
   };
@@ -156,6 +157,7 @@ void for_each_line(table::File& file, const TextSurvey& survey,
         continue;
       }
       current.push_back(b);
+      kind.feed(static_cast<unsigned char>(b));
     }
     at += got;
   }

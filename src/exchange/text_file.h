@@ -6,16 +6,15 @@
 // read line by line in fixed-size chunks (for_each_line), so neither a huge
 // file nor one enormous line is ever held in memory.
 //
-// What the file may hold: window text (CP1251), or UTF-8 (then every line is
-// converted to CP1251). The encoding is decided on the whole file: UTF-8 when
-// it starts with the UTF-8 byte order mark, or when its well-formed UTF-8
-// characters beyond ASCII outnumber its malformed sequences (Russian window
-// text almost never forms one, a UTF-8 file with a stray bad byte has
-// hundreds). In a UTF-8 file a line that does not decode is a bad line, never
-// read as CP1251; characters CP1251 cannot hold (emoji, other scripts) are
-// left out of a line, never turned into "?". Text ends at a zero byte or a
-// DOS end-of-file byte (0x1A) when only such bytes follow; any other control
-// byte than TAB, LF, VT, FF and CR makes the file binary.
+// What the file may hold: UTF-8, window text (CP1251) or DOS text (CP866),
+// even mixed; every line is handed over as CP1251. A file that starts with
+// the UTF-8 byte order mark is UTF-8 throughout; otherwise each line's
+// encoding is decided on its own (line_encoding.h), and a line that fits
+// none is a bad line, never stored garbled. Characters CP1251 cannot hold
+// (emoji, other scripts) are left out of a line, never turned into "?".
+// Text ends at a zero byte or a DOS end-of-file byte (0x1A) when only such
+// bytes follow; any other control byte than TAB, LF, VT, FF and CR makes the
+// file binary.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "exchange/line_encoding.h"
 #include "table/env.h"
 
 namespace vorna::exchange {
@@ -37,9 +37,8 @@ struct TextSurvey {
   std::uint64_t text_start = 0;  // 3 after a UTF-8 byte order mark, else 0
   std::uint64_t text_end = 0;  // where the text ends (a zero or 0x1A byte, or the file size)
   long lines = 0;              // lines with at least one character
-  bool utf8 = false;           // lines are UTF-8, to be converted
-  long utf8_chars = 0;         // well-formed UTF-8 characters beyond ASCII
-  long utf8_faults = 0;        // malformed UTF-8 sequences
+  bool utf8_file = false;      // the file starts with the UTF-8 byte order mark
+  CodePage single_byte = CodePage::kCp1251;  // how lines that are not UTF-8 are read
   bool blank_only = true;      // nothing but blanks and line ends
   // Set when the file is binary: what was found, and where (window text).
   std::optional<std::string> binary_fault;
@@ -52,7 +51,7 @@ TextSurvey survey_text_file(table::File& file);
 enum class LineFault {
   kNone,
   kTooLong,      // longer than kLongestLine
-  kUndecodable,  // a UTF-8 file's line that is not well-formed UTF-8
+  kUndecodable,  // a line that is neither UTF-8 nor Russian text in the file's code page
 };
 
 // Calls `line` for every line with at least one character, in file order, as

@@ -273,6 +273,55 @@ class Checker {
                                 std::to_string(rules_.least_topics) + " expected");
   }
 
+  // Two sentences that say nearly the same thing answer the same phrases and
+  // come one after the other in a conversation: a pair is flagged when it
+  // shares `near_copy_stems` content stems or more and the shared stems are
+  // more than half of each sentence's (stems of 4 letters or more, words of
+  // the homonym table left out, as the weighting makes them light).
+  void near_copies() {
+    if (!words_ || rules_.near_copy_stems <= 0) return;
+    std::set<std::string> light;
+    for (const StarterItem& h : content_.homonyms) light.insert(h.text);
+    std::map<std::string, std::string> stem_of;  // word -> stem
+    std::map<std::string, int> stem_number;
+    std::vector<std::vector<int>> stems(content_.sentences.size());
+    for (std::size_t n = 0; n < content_.sentences.size(); ++n) {
+      const std::string analysed = import_form(content_.sentences[n].text);
+      for (PhraseWords walk(words_->state(), analysed); walk.next();) {
+        const std::string word(walk.word());
+        if (words_->significant_length(word) <= 0 || light.count(word)) continue;
+        auto known = stem_of.find(word);
+        if (known == stem_of.end()) known = stem_of.emplace(word, words_->stem(word)).first;
+        if (known->second.size() < 4 || light.count(known->second)) continue;
+        const int id = stem_number.emplace(known->second, static_cast<int>(stem_number.size())).first->second;
+        if (std::find(stems[n].begin(), stems[n].end(), id) == stems[n].end()) stems[n].push_back(id);
+      }
+    }
+    std::vector<std::vector<int>> with_stem(stem_number.size());
+    for (std::size_t n = 0; n < stems.size(); ++n)
+      for (const int id : stems[n]) with_stem[id].push_back(static_cast<int>(n));
+    std::vector<int> shared(stems.size(), 0);
+    std::vector<int> touched;
+    for (std::size_t n = 0; n < stems.size(); ++n) {
+      const int own = static_cast<int>(stems[n].size());
+      if (own < rules_.near_copy_stems) continue;
+      for (const int id : stems[n])
+        for (const int m : with_stem[id])
+          if (m > static_cast<int>(n) && shared[m]++ == 0) touched.push_back(m);
+      for (const int m : touched) {
+        const int both = shared[m], other = static_cast<int>(stems[m].size());
+        shared[m] = 0;
+        if (both < rules_.near_copy_stems || 2 * both <= own || 2 * both <= other) continue;
+        found_.warn(files::kSentences, content_.sentences[m].line,
+                    "a near copy of line " + std::to_string(content_.sentences[n].line) + " (" +
+                        std::to_string(both) + " stems shared, of its " + std::to_string(other) + " and " +
+                        std::to_string(own) + "): " +
+                        text::cp1251_to_utf8(content_.sentences[m].text));
+      }
+      touched.clear();
+    }
+  }
+
   void farewells() {
     for (const StarterItem& f : content_.farewells) phrase(files::kFarewells, f.line, 5, 200, true);
     found_.count(files::kFarewells, static_cast<long>(content_.farewells.size()), rules_.farewells, "phrases");
@@ -525,6 +574,7 @@ ContentCheck check_starter_content(const ContentSources& sources, const ContentR
   }
   Checker check(sources, content, rules, out, words ? &*words : nullptr);
   check.sentences();
+  check.near_copies();
   check.farewells();
   check.endings();
   check.words();

@@ -56,6 +56,7 @@ class DbfTable {
   // Index of a field by name (ASCII case ignored), -1 when there is none.
   int field_index(std::string_view name) const { return names_.find(name); }
   std::size_t record_length() const { return header_.record_length; }
+  FileStamp file_stamp() { return file_.stamp(); }
 
   // Record count as last known.
   std::uint32_t count() const { return count_; }

@@ -30,6 +30,15 @@ class IoError : public std::runtime_error {
 
 enum class LockKind { kRead, kWrite };
 
+// What tells one state of a file from another without reading it: its size
+// and its last modification time in nanoseconds (0 where the system keeps
+// none, and then only the size tells).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 // One open file. Owned by whoever opened it; closing (destruction) drops every
 // lock taken through this object and no other (open-file-description locks).
 class File {
@@ -40,6 +49,7 @@ class File {
   // Writes all n bytes at offset, extending the file as needed. Throws IoError.
   virtual void write_at(std::uint64_t offset, const void* buf, std::size_t n) = 0;
   virtual std::uint64_t size() = 0;
+  virtual FileStamp stamp() { return {size(), 0}; }
   virtual void truncate(std::uint64_t size) = 0;
   // Byte-range lock. wait=false: returns false at once when another holder
   // conflicts. wait=true: blocks until granted. Throws IoError on other errors.
@@ -77,12 +87,23 @@ struct LocalTime {
   }
 };
 
+// What a path names, as far as opening it for reading cares: only a regular
+// file can be read to its end; a named pipe blocks the open until a writer
+// comes, a device may never end.
+enum class FileKind { kMissing, kRegular, kFolder, kPipe, kDevice, kSocket, kOther };
+
 class Env {
  public:
   virtual ~Env() = default;
-  // Opens a file; throws IoError naming the path when it cannot be opened.
+  // Opens a file; throws IoError naming the path when it cannot be opened
+  // or is no regular file (never waiting for a pipe's writer).
   virtual std::unique_ptr<File> open(const std::filesystem::path& path, OpenMode mode) = 0;
   virtual bool exists(const std::filesystem::path& path) = 0;
+  // Follows symbolic links. The default asks the file system.
+  virtual FileKind kind_of(const std::filesystem::path& path);
+  // The last change of the file's contents, in nanoseconds of the system
+  // clock; 0 when it cannot be told. The default asks the file system.
+  virtual std::int64_t modified_at(const std::filesystem::path& path);
   // Removes a file; false (and no exception) when it is missing or busy.
   virtual bool remove(const std::filesystem::path& path) = 0;
   // Copies a whole file, replacing the target. Throws IoError.

@@ -23,6 +23,7 @@ class FileWrapper : public File {
   }
   void write_at(std::uint64_t offset, const void* buf, std::size_t n) override { inner_->write_at(offset, buf, n); }
   std::uint64_t size() override { return inner_->size(); }
+  FileStamp stamp() override { return inner_->stamp(); }
   void truncate(std::uint64_t size) override { inner_->truncate(size); }
   bool lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait) override {
     return inner_->lock(start, len, kind, wait);
@@ -46,6 +47,8 @@ class EnvWrapper : public Env {
     return base_.open(path, mode);
   }
   bool exists(const std::filesystem::path& path) override { return base_.exists(path); }
+  FileKind kind_of(const std::filesystem::path& path) override { return base_.kind_of(path); }
+  std::int64_t modified_at(const std::filesystem::path& path) override { return base_.modified_at(path); }
   bool remove(const std::filesystem::path& path) override { return base_.remove(path); }
   void copy(const std::filesystem::path& from, const std::filesystem::path& to) override { base_.copy(from, to); }
   void rename(const std::filesystem::path& from, const std::filesystem::path& to) override {

@@ -70,6 +70,8 @@ class NtxIndex {
   unsigned key_size() const { return hdr_.key_size; }
   const ntx::Header& header() const { return hdr_; }
   std::size_t cached_pages() const { return pager_.cached_pages(); }
+  FileStamp file_stamp() { return pager_.file_stamp(); }
+  std::uint16_t version_on_file() { return pager_.version_on_file(); }
 
   void insert(const std::uint8_t* key, std::uint32_t recno);
   // Throws TableError when the index holds no such item (a damaged index).

@@ -238,6 +238,13 @@ void NtxPager::refresh_header() {
   disk_free_ = hdr_.free_head;
 }
 
+std::uint16_t NtxPager::version_on_file() {
+  std::uint8_t head[4];
+  if (file_.read_at(0, head, sizeof head) != sizeof head || get_u16(head) != ntx::kSignature)
+    damaged("header page lost its signature");
+  return get_u16(head + 2);
+}
+
 void NtxPager::commit_header() {
   if (bump_header()) write_header();
 }

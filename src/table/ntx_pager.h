@@ -48,6 +48,10 @@ class NtxPager {
   // The header as this copy last saw it, with the changes of the hold under way.
   const ntx::Header& header() const { return hdr_; }
   std::size_t cached_pages() const { return cache_.size(); }
+  FileStamp file_stamp() { return file_.stamp(); }
+  // The version counter the file's header holds now, read without the index
+  // byte: a change under way may or may not show yet.
+  std::uint16_t version_on_file();
 
   // REQUIRES (for the following): a hold is under way.
   // The page at `offset`, checked; valid until the next page(), store() or

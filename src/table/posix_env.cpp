@@ -77,6 +77,13 @@ class PosixFile final : public File {
     return static_cast<std::uint64_t>(st.st_size);
   }
 
+  FileStamp stamp() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw IoError(path_, os_error("cannot read the file's size and time", errno));
+    return {static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  }
+
   void truncate(std::uint64_t size) override {
     while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
       if (errno != EINTR) throw IoError(path_, os_error("cannot truncate", errno));
@@ -132,6 +139,23 @@ void Env::pause(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+FileKind Env::kind_of(const std::filesystem::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return FileKind::kMissing;
+  if (S_ISREG(st.st_mode)) return FileKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return FileKind::kFolder;
+  if (S_ISFIFO(st.st_mode)) return FileKind::kPipe;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileKind::kDevice;
+  if (S_ISSOCK(st.st_mode)) return FileKind::kSocket;
+  return FileKind::kOther;
+}
+
+std::int64_t Env::modified_at(const std::filesystem::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 void Env::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0)
     throw IoError(to.string(), os_error(("cannot rename " + from.string() + " to it").c_str(), errno));
@@ -145,7 +169,10 @@ void Env::rename(const std::filesystem::path& from, const std::filesystem::path&
 }
 
 std::unique_ptr<File> PosixEnv::open(const std::filesystem::path& path, OpenMode mode) {
-  int flags = O_CLOEXEC;
+  // Not blocking: a named pipe without a writer would hold the open (and the
+  // program) until one came. It is refused below like any file that is no
+  // regular one.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::kReadOnly: flags |= O_RDONLY; break;
     case OpenMode::kReadWrite: flags |= O_RDWR; break;
@@ -161,6 +188,11 @@ std::unique_ptr<File> PosixEnv::open(const std::filesystem::path& path, OpenMode
     ::close(fd);
     throw IoError(path.string(), "cannot open: is a folder");
   }
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw IoError(path.string(), "cannot open: not a regular file (a named pipe, a device or a socket)");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixFile>(fd, path.string());
 }
 

@@ -72,6 +72,14 @@ std::uint64_t TableFile::size() {
   }
 }
 
+FileStamp TableFile::stamp() {
+  try {
+    return file_->stamp();
+  } catch (const IoError& e) {
+    throw TableError(io_fault(e), name_);
+  }
+}
+
 void TableFile::truncate(std::uint64_t size) {
   if (read_only_) throw TableError("opened read only: cannot truncate", name_);
   written_ = true;

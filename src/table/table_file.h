@@ -40,6 +40,7 @@ class TableFile {
   std::size_t read_at(std::uint64_t offset, void* buf, std::size_t n);
   void write_at(std::uint64_t offset, const void* buf, std::size_t n);
   std::uint64_t size();
+  FileStamp stamp();
   void truncate(std::uint64_t size);
   bool lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait);
   void unlock(std::uint64_t start, std::uint64_t len);

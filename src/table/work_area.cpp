@@ -65,7 +65,7 @@ void WorkArea::at_record(std::uint32_t recno) {
   // Every move commits first, so a loaded buffer holds what the file holds;
   // opened exclusively nobody else changes it, and landing on the record
   // already loaded needs no new read. Shared, another copy may have.
-  const bool still_loaded = table_.exclusive() && loaded_ && !phantom_ && recno == recno_;
+  const bool still_loaded = (table_.exclusive() || memory_) && loaded_ && !phantom_ && recno == recno_;
   recno_ = recno;
   phantom_ = false;
   bof_ = eof_ = false;
@@ -95,7 +95,12 @@ void WorkArea::at_entry(const IndexEntry& e) {
 
 void WorkArea::load() {
   if (loaded_) return;
-  table_.read_record(recno_, record_.data());
+  if (memory_ && recno_ <= memory_->count) {
+    const std::size_t rl = record_.size();
+    std::memcpy(record_.data(), memory_->records.data() + std::size_t{recno_ - 1} * rl, rl);
+  } else {
+    table_.read_record(recno_, record_.data());
+  }
   loaded_ = true;
 }
 
@@ -171,7 +176,8 @@ void WorkArea::go_top() {
     return at_record(1);
   }
   IndexEntry e;
-  if (indexes_[order_ - 1].file->first(e)) at_entry(e); else at_phantom(true, true);
+  const bool have = memory_ ? memory_->indexes[order_ - 1].first(e) : indexes_[order_ - 1].file->first(e);
+  if (have) at_entry(e); else at_phantom(true, true);
 }
 
 void WorkArea::go_bottom() {
@@ -182,7 +188,8 @@ void WorkArea::go_bottom() {
     return at_record(n);
   }
   IndexEntry e;
-  if (indexes_[order_ - 1].file->last(e)) at_entry(e); else at_phantom(true, true);
+  const bool have = memory_ ? memory_->indexes[order_ - 1].last(e) : indexes_[order_ - 1].file->last(e);
+  if (have) at_entry(e); else at_phantom(true, true);
 }
 
 void WorkArea::skip(long long count) {
@@ -208,9 +215,15 @@ void WorkArea::skip(long long count) {
     return;
   }
 
+  if (memory_) return skip_by(memory_->indexes[order_ - 1], count);
   NtxIndex& ix = *indexes_[order_ - 1].file;
   // One take of the index byte for the whole movement, however many steps.
   NtxIndex::Hold hold(ix);
+  skip_by(ix, count);
+}
+
+template <class Index>
+void WorkArea::skip_by(Index& ix, long long count) {
   IndexEntry& here = step_a_;
   IndexEntry& next = step_b_;
   if (count > 0) {
@@ -244,7 +257,12 @@ void WorkArea::skip(long long count) {
 void WorkArea::seek(std::string_view key, bool soft) {
   commit();
   if (order_ == 0) throw TableError("seek without a controlling index", table_.name());
-  NtxIndex& ix = *indexes_[order_ - 1].file;
+  if (memory_) return seek_by(memory_->indexes[order_ - 1], key, soft);
+  seek_by(*indexes_[order_ - 1].file, key, soft);
+}
+
+template <class Index>
+void WorkArea::seek_by(Index& ix, std::string_view key, bool soft) {
   IndexEntry& e = step_a_;  // its key's buffer is reused from seek to seek
   const std::size_t len = std::min<std::size_t>(key.size(), ix.key_size());
   if (len == 0) {
@@ -296,6 +314,7 @@ bool WorkArea::deleted() {
 }
 
 void WorkArea::require_writable(const char* what) {
+  drop_memory_copy();
   if (phantom_)
     throw TableError(std::string("cannot ") + what + " of the record after the last (record " +
                          std::to_string(recno_) + ")",
@@ -324,6 +343,7 @@ void WorkArea::set_deleted(bool on) {
 }
 
 bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
+  drop_memory_copy();
   if (table_.exclusive()) {
     commit();
     // Written with its keys at the next commit: nobody else can look before.
@@ -385,6 +405,7 @@ bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
 }
 
 void WorkArea::zap() {
+  drop_memory_copy();
   commit();
   if (!table_.exclusive()) throw TableError("cannot empty a table opened shared", table_.name());
   table_.remove_all_records();
@@ -422,6 +443,7 @@ void WorkArea::owed_writes(std::vector<OwedWrite>& out) {
 }
 
 void WorkArea::set_write_back(bool on) {
+  drop_memory_copy();
   commit();
   // Off: the records reach the file before the index pages that point at them.
   table_.set_write_back(on);
@@ -429,6 +451,7 @@ void WorkArea::set_write_back(bool on) {
 }
 
 void WorkArea::open_index(const std::filesystem::path& path, const KeyFunctions& functions) {
+  drop_memory_copy();
   commit();
   std::unique_ptr<NtxIndex> ix;
   try {
@@ -453,6 +476,7 @@ void WorkArea::open_index(const std::filesystem::path& path, const KeyFunctions&
 
 void WorkArea::create_index(const std::filesystem::path& path, std::string_view expression,
                             const KeyFunctions& functions) {
+  drop_memory_copy();
   commit();
   auto source = resolve_expression(table_.header(), table_.name(), expression, functions, path.string());
   if (!source)
@@ -499,6 +523,7 @@ void WorkArea::create_index(const std::filesystem::path& path, std::string_view 
 }
 
 void WorkArea::clear_indexes() {
+  drop_memory_copy();
   commit();
   if (table_.write_back()) flush();  // the pages the indexes hold, after the records they point at
   indexes_.clear();
@@ -515,5 +540,52 @@ void WorkArea::set_order(int order) {
   order_ = order;
   cursor_valid_ = false;
 }
+
+FilesState WorkArea::files_state() {
+  FilesState state;
+  state.stamps.reserve(indexes_.size() + 1);
+  state.versions.reserve(indexes_.size());
+  state.stamps.push_back(table_.file_stamp());
+  for (auto& ix : indexes_) {
+    state.stamps.push_back(ix.file->file_stamp());
+    state.versions.push_back(ix.file->version_on_file());
+  }
+  return state;
+}
+
+bool WorkArea::take_memory_copy() {
+  drop_memory_copy();
+  commit();
+  auto copy = std::make_unique<MemoryCopy>();
+  // Looked at before the reads: a change made meanwhile shows at the next
+  // comparison, and the copy is taken again.
+  copy->files = files_state();
+  copy->count = table_.exclusive() ? table_.count() : table_.refresh_count();
+  copy->records.resize(std::size_t{copy->count} * table_.record_length());
+  if (copy->count > 0) table_.read_records(1, copy->count, copy->records.data());
+  for (auto& open : indexes_) {
+    NtxIndex& ix = *open.file;
+    MemoryIndex& items = copy->indexes.emplace_back(ix.key_size());
+    NtxIndex::Hold hold(ix);  // one consistent state of the tree
+    IndexEntry& e = step_a_;
+    IndexEntry& next = step_b_;
+    bool in_order = true;
+    for (bool have = ix.first(e); have && in_order;) {
+      // An item of a record the copy lacks is refused by at_entry() as it
+      // is: the tree answers for it then.
+      in_order = e.recno >= 1 && e.recno <= copy->count &&
+                 items.add(reinterpret_cast<const std::uint8_t*>(e.key.data()), e.recno);
+      have = ix.next_after(reinterpret_cast<const std::uint8_t*>(e.key.data()), e.recno, next);
+      std::swap(e, next);
+    }
+    hold.finish();
+    if (!in_order) return false;
+  }
+  memory_ = std::move(copy);
+  cursor_valid_ = false;
+  return true;
+}
+
+bool WorkArea::memory_copy_current() { return memory_ && files_state() == memory_->files; }
 
 }  // namespace vorna::table

@@ -23,6 +23,7 @@
 
 #include "table/dbf_table.h"
 #include "table/key_source.h"
+#include "table/memory_copy.h"
 #include "table/ntx_index.h"
 
 namespace vorna::table {
@@ -112,6 +113,20 @@ class WorkArea {
   // commit(), then what flush() would write, in its order, added to `out`.
   void owed_writes(std::vector<OwedWrite>& out);
 
+  // A table this program only reads may be served from memory: a copy of
+  // its records and of its open indexes' items (memory_copy.h) answers every
+  // move, seek and read as the files would. The copy goes (and the files
+  // answer again) at any write to the table, at a change of its indexes or
+  // write-back, and at drop_memory_copy().
+  // take_memory_copy() commits first; false, keeping to the files, when an
+  // index's items are out of index order (the tree then answers as it is).
+  bool take_memory_copy();
+  void drop_memory_copy() { memory_.reset(); }
+  bool served_from_memory() const { return memory_ != nullptr; }
+  // Whether the files are as they were when the copy was taken (their
+  // sizes, times and index versions); false when there is no copy.
+  bool memory_copy_current();
+
  private:
   struct OpenIndex {
     std::unique_ptr<NtxIndex> file;
@@ -131,6 +146,11 @@ class WorkArea {
   void make_key(std::size_t index, const std::uint8_t* record, std::uint8_t* out) const;
   // The current record's place in the controlling index.
   void current_entry(IndexEntry& out);
+  template <class Index>
+  void skip_by(Index& ix, long long count);
+  template <class Index>
+  void seek_by(Index& ix, std::string_view key, bool soft);
+  FilesState files_state();
 
   Env& env_;
   DbfTable table_;
@@ -159,6 +179,7 @@ class WorkArea {
   // most one record; a vector spares a tree node per append.
   std::vector<std::uint32_t> locks_;
   std::vector<std::uint8_t> key_a_, key_b_;
+  std::unique_ptr<MemoryCopy> memory_;  // when served from memory
 };
 
 }  // namespace vorna::table

@@ -1,5 +1,6 @@
 #include "table/workspace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -41,11 +42,13 @@ std::string_view trim_blanks(std::string_view s) {
 
 // A stored number: optional sign, digits, optional point and digits. Blanks
 // read as 0, and so does anything else (such as the asterisks some writers
-// store for a value that did not fit).
-bool parse_stored_number(std::string_view raw, long long& whole, double& value) {
+// store for a value that did not fit). `value`, the number with its
+// decimals, is worked out only when asked for: most reads want the whole
+// part alone, and it is the dearer half.
+bool parse_stored_number(std::string_view raw, long long& whole, double* value) {
   std::string_view s = trim_blanks(raw);
   whole = 0;
-  value = 0;
+  if (value) *value = 0;
   if (s.empty()) return true;
   std::size_t i = 0;
   bool negative = false;
@@ -66,11 +69,12 @@ bool parse_stored_number(std::string_view raw, long long& whole, double& value) 
     w = w * 10 + (s[k] - '0');
   }
   whole = negative ? -w : w;
+  if (!value) return true;
   std::string text(s.substr(s[0] == '+' ? 1 : 0));
   if (text.back() == '.') text.pop_back();
   if (!text.empty() && text[0] == '.') text.insert(0, "0");
   if (text.size() > 1 && text[0] == '-' && text[1] == '.') text.insert(1, "0");
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  std::from_chars(text.data(), text.data() + text.size(), *value);
   return true;
 }
 
@@ -78,8 +82,7 @@ bool parse_stored_number(std::string_view raw, long long& whole, double& value) 
 
 Number stored_number(std::string_view bytes) {
   long long whole;
-  double value;
-  parse_stored_number(bytes, whole, value);
+  parse_stored_number(bytes, whole, nullptr);
   return whole;
 }
 
@@ -146,6 +149,7 @@ struct Workspace::Impl {
   std::vector<std::unique_ptr<WorkArea>> areas;  // area n at n - 1
   int current = 1;
   std::unique_ptr<IndexHold::State> spare_hold;  // the room of the last index hold, for the next
+  std::vector<std::string> from_memory;  // aliases of the tables served from memory
 
   // The holds kept while a KeepHolds lives, and since when.
   bool keeping = false;
@@ -250,6 +254,9 @@ void Workspace::register_key_function(std::string expression, KeyFunction fn) {
 // --- work areas ------------------------------------------------------------
 
 void Workspace::select(std::string_view alias) {
+  // The routines select the table they work on before every few reads, most
+  // often the one already selected.
+  if (const WorkArea* a = impl_->area(impl_->current); a && is_alias(a->alias(), alias)) return;
   for (std::size_t i = 0; i < impl_->areas.size(); ++i) {
     if (impl_->areas[i] && is_alias(impl_->areas[i]->alias(), alias)) {
       impl_->current = static_cast<int>(i + 1);
@@ -390,8 +397,7 @@ std::string Workspace::str(std::string_view field) const {
 Number Workspace::num(std::string_view field) const {
   WorkArea& a = impl_->here();
   long long whole;
-  double value;
-  parse_stored_number(a.field_bytes(a.field(field)), whole, value);
+  parse_stored_number(a.field_bytes(a.field(field)), whole, nullptr);
   return whole;
 }
 
@@ -399,7 +405,7 @@ double Workspace::real(std::string_view field) const {
   WorkArea& a = impl_->here();
   long long whole;
   double value;
-  parse_stored_number(a.field_bytes(a.field(field)), whole, value);
+  parse_stored_number(a.field_bytes(a.field(field)), whole, &value);
   return value;
 }
 
@@ -411,8 +417,7 @@ std::string Workspace::str_of(std::string_view alias, std::string_view field) co
 Number Workspace::num_of(std::string_view alias, std::string_view field) const {
   WorkArea& a = impl_->by_alias(alias);
   long long whole;
-  double value;
-  parse_stored_number(a.field_bytes(a.field(field)), whole, value);
+  parse_stored_number(a.field_bytes(a.field(field)), whole, nullptr);
   return whole;
 }
 
@@ -439,8 +444,7 @@ void Workspace::put_field(int f, std::string_view value) {
   if (info.type != 'N' && info.type != 'F') return a.put_padded(f, value);
   const std::string_view text = trim_blanks(value);
   long long whole;
-  double v;
-  if (!parse_stored_number(text, whole, v) || text.size() > info.width)
+  if (!parse_stored_number(text, whole, nullptr) || text.size() > info.width)
     throw TableError("value \"" + std::string(value) + "\" does not fit numeric field " + info.name + " (width " +
                          std::to_string(info.width) + ")",
                      a.table().name());
@@ -519,7 +523,8 @@ Workspace::IndexHold::IndexHold(Workspace& ws, std::string_view alias) : ws_(ws)
   if (n == 0) return;
   WorkArea& a = *ws.impl_->area(n);
   ws.impl_->hold_for(a);
-  if (a.index_count() == 0) return;
+  // A copy in memory answers without the files: nothing to hold.
+  if (a.index_count() == 0 || a.served_from_memory()) return;
   // Kept since the last hold ended: nothing was let go, so no other copy
   // can have changed the indexes, and they are ours as they stand.
   if ((state_ = ws.impl_->take_kept(a))) return;
@@ -592,6 +597,27 @@ Workspace::HoldUntilWait::~HoldUntilWait() {
     // page was dropped by its hold and is read again from the file.
   }
   ws_.impl_->steady = nullptr;
+}
+
+void Workspace::serve_from_memory(std::string_view alias) {
+  const std::string name = upper_ascii(alias);
+  auto& list = impl_->from_memory;
+  if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+  if (WorkArea* a = impl_->area(area_of(name)); a && !a->served_from_memory()) a->take_memory_copy();
+}
+
+void Workspace::refresh_memory_copies() {
+  for (const std::string& alias : impl_->from_memory) {
+    WorkArea* a = impl_->area(area_of(alias));
+    if (!a) continue;
+    if (a->served_from_memory() && (a->exclusive() || a->memory_copy_current())) continue;
+    a->take_memory_copy();
+  }
+}
+
+bool Workspace::served_from_memory(std::string_view alias) const {
+  const WorkArea* a = impl_->area(area_of(alias));
+  return a && a->served_from_memory();
 }
 
 void Workspace::create_index(std::string_view file_name, std::string_view expression) {

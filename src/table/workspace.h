@@ -274,6 +274,22 @@ class Workspace {
     Workspace& ws_;
     bool active_ = false;
   };
+  // --- tables served from memory ------------------------------------------------
+  // The table `alias` is one this copy only reads: from now on, whenever it
+  // is open, its seeks, moves and reads are answered from a copy in memory
+  // of its records and its open indexes' items (WorkArea::take_memory_copy),
+  // exactly as its files would answer them. The copy is taken here when the
+  // table is open, else at the next refresh. A write to the table through
+  // this workspace, or a change of its indexes, drops the copy (the files
+  // answer) until the next refresh. Changes no selection or position.
+  void serve_from_memory(std::string_view alias);
+  // Takes the copy anew of each such table that is open and has none, or
+  // that is opened shared and whose files another copy changed since (their
+  // size, modification time or index version differ). Meant to be called
+  // once a turn: between two calls another copy's change is not seen.
+  void refresh_memory_copies();
+  // Whether the table `alias` is answered from memory now.
+  bool served_from_memory(std::string_view alias) const;
   // Builds a new index over every record, replacing the file; it becomes the
   // only open index and the controlling order. `expression` is a field name or
   // a registered key-function expression.

@@ -36,14 +36,45 @@ bool Figures::value(std::string_view name, double& out) const {
   return true;
 }
 
+namespace {
+
+Figures tally_of(const std::vector<ConversationResult>& results, const std::vector<bool>& chosen);
+
+}  // namespace
+
 Figures tally(const std::vector<ConversationResult>& results, int conversation) {
+  std::vector<bool> chosen(results.size(), conversation < 0);
+  if (conversation >= 0 && static_cast<std::size_t>(conversation) < results.size()) chosen[conversation] = true;
+  return tally_of(results, chosen);
+}
+
+Figures tally_kind(const std::vector<ConversationResult>& results, const std::string& kind) {
+  std::vector<bool> chosen(results.size());
+  for (std::size_t k = 0; k < results.size(); ++k) chosen[k] = text::begins_with(results[k].name, kind + "-");
+  return tally_of(results, chosen);
+}
+
+std::vector<std::string> conversation_kinds(const std::vector<ConversationResult>& results) {
+  std::vector<std::string> kinds;
+  for (const ConversationResult& r : results) {
+    const std::size_t dash = r.name.find('-');
+    if (dash == std::string::npos || dash == 0) continue;
+    const std::string kind = r.name.substr(0, dash);
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+namespace {
+
+Figures tally_of(const std::vector<ConversationResult>& results, const std::vector<bool>& chosen) {
   std::map<std::string, std::set<std::size_t>> given_in;  // answer -> conversations
   for (std::size_t k = 0; k < results.size(); ++k)
     for (const TurnResult& t : results[k].turns) given_in[t.answer].insert(k);
 
   Figures f;
   for (std::size_t k = 0; k < results.size(); ++k) {
-    if (conversation >= 0 && k != static_cast<std::size_t>(conversation)) continue;
+    if (!chosen[k]) continue;
     for (std::size_t i = 0; i < results[k].turns.size(); ++i) {
       const TurnResult& t = results[k].turns[i];
       const TurnJudgement& j = t.judgement;
@@ -65,6 +96,8 @@ Figures tally(const std::vector<ConversationResult>& results, int conversation) 
   }
   return f;
 }
+
+}  // namespace
 
 std::vector<Limit> parse_limits(std::string_view all, const std::string& file_name) {
   std::vector<Limit> limits;

@@ -33,6 +33,14 @@ struct Figures {
 // (shared_across still looks at every conversation), -1 for all.
 Figures tally(const std::vector<ConversationResult>& results, int conversation = -1);
 
+// The same over the conversations whose name begins with `kind` followed by
+// "-" (the development set names conversations <kind>-<topic>: her-, feelings-,
+// goodbye-).
+Figures tally_kind(const std::vector<ConversationResult>& results, const std::string& kind);
+
+// The kinds the names of `results` show, in order of first appearance.
+std::vector<std::string> conversation_kinds(const std::vector<ConversationResult>& results);
+
 struct Limit {
   std::string figure;
   bool at_least = true;  // ">=" or "<="

@@ -193,7 +193,8 @@ std::vector<ConversationResult> run_dev_set(table::Env& base_env, const fs::path
           return PlainStems::agreeing(phrase_stems, s) > 0;
         });
         turn.random_share = sentence_stems.empty() ? 0.0 : static_cast<double>(sharing) / sentence_stems.size();
-        turn.repeated = std::find(said.begin(), said.end(), turn.answer) != said.end();
+        turn.repeated = std::any_of(said.begin(), said.end(),
+                                    [&](const std::string& earlier) { return restates(stems, turn.answer, earlier); });
         turn.variant = answer.form == Answer::Form::kWrapped;
         turn.phrase_stored =
             std::binary_search(sentence_keys.begin(), sentence_keys.end(), same_words_key(turn.phrase));

@@ -25,7 +25,8 @@ struct TurnResult {
   std::string answer;      // UTF-8, as shown, without "VORNA: "
   TurnJudgement judgement; // turn_judgement.h
   double random_share = 0; // share of the starter sentences that share a stem with the phrase
-  bool repeated = false;   // the same answer as an earlier turn of this conversation
+  bool repeated = false;   // the same answer as an earlier turn of this conversation, or a near copy
+                           // of one (restates(), turn_judgement.h)
   bool variant = false;    // the gender-variant (runner-up) answer was shown
   bool phrase_stored = false;  // the phrase stands word for word among the starter sentences
   std::optional<WhyTurn> why;  // for a single-word answer, when the run explains them (why.h)

@@ -108,6 +108,13 @@ bool speaks_as_a_man(std::string_view utf8) {
   return false;
 }
 
+bool restates(const PlainStems& stems, std::string_view answer, std::string_view earlier) {
+  if (same_words_key(answer) == same_words_key(earlier)) return true;
+  const std::vector<std::string> a = stems.content_stems(answer);
+  const int shared = PlainStems::agreeing(a, stems.content_stems(earlier));
+  return shared >= 2 && 2 * shared > static_cast<int>(a.size());
+}
+
 TurnJudgement judge_turn(const PlainStems& stems, std::string_view phrase, std::string_view answer,
                          const std::string* previous) {
   TurnJudgement j;

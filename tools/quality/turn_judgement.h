@@ -43,6 +43,12 @@ struct TurnJudgement {
 TurnJudgement judge_turn(const PlainStems& stems, std::string_view phrase, std::string_view answer,
                          const std::string* previous);
 
+// Whether an answer says again what an earlier answer of the conversation
+// said: the same words, or two or more content stems that are most of its
+// own are the earlier answer's ("Смех продлевает жизнь" after "Говорят, что
+// смех продлевает жизнь и молодость").
+bool restates(const PlainStems& stems, std::string_view answer, std::string_view earlier);
+
 // "Я" followed, past a few particles and adverbs, by a masculine past tense
 // (a word in -Л, -ЛСЯ, or МОГ, ЛЕГ...) or a masculine short form (РАД,
 // ДОЛЖЕН, САМ...).

@@ -1,5 +1,5 @@
 // vorna_quality [--phrases FILE] [--limits FILE] [--transcripts FILE] [--verbose] [--why] [--keep]
-//               [--set FIELD=VALUE]...
+//               [--courtesy] [--set FIELD=VALUE]...
 //
 // Measures how a newcomer's conversations go on a fresh starter base: writes
 // the base into a temporary folder, runs every conversation of the
@@ -13,9 +13,11 @@
 //   lag        answers that share more with the previous phrase than with
 //              this one, of the turns after the first;
 //   across     answers given in another conversation of the set as well;
-//   repeats    answers given twice in one conversation;
+//   repeats    answers given twice in one conversation, or near copies of an
+//              earlier answer of it (most of their stems the earlier one's);
 //   persona    answers that break VORNA's voice (masculine "я", or empty);
-// and, in total, the topic share of an answer drawn at random from the base
+// then the same for each kind of conversation (the name's part before "-":
+// her, feelings, goodbye), and, in total, the topic share of an answer drawn at random from the base
 // and the number of dev-set phrases that stand word for word in the base.
 // --limits names the figures a run must keep (figures.h); --transcripts
 // writes every conversation as plain text. --set overrides a CONST setting of
@@ -23,6 +25,9 @@
 // data/starter/const.tsv. --why explains every single-word answer (why.h):
 // whether the phrase had one stem, the base no sentence sharing two, or such
 // a sentence lost, and then from which weights.
+// --courtesy also plays every greeting, thanks and goodbye of the set at turns
+// 1, 5, 10, 15 and 20 after other phrases of the set (courtesy.h) and prints
+// the share met by kind and turn.
 // Exit status: 0, or 1 when a limit is broken, 2 when the run could not be made.
 #include <stdlib.h>
 
@@ -39,6 +44,7 @@
 #include "base/schema.h"
 #include "table/posix_env.h"
 #include "table/workspace.h"
+#include "quality/courtesy.h"
 #include "quality/dev_set.h"
 #include "quality/figures.h"
 #include "quality/quality_run.h"
@@ -107,6 +113,7 @@ struct Options {
   bool verbose = false;
   bool why = false;
   bool keep = false;
+  bool courtesy = false;
   std::vector<Setting> settings;  // --set, CP866
 };
 
@@ -119,6 +126,7 @@ bool parse_options(int argc, char** argv, Options& o) {
     else if (a == "--verbose") o.verbose = true;
     else if (a == "--why") o.why = true;
     else if (a == "--keep") o.keep = true;
+    else if (a == "--courtesy") o.courtesy = true;
     else if (a == "--set" && i + 1 < argc && std::string(argv[i + 1]).find('=') != std::string::npos) {
       const std::string set = argv[++i];
       const std::size_t eq = set.find('=');
@@ -242,11 +250,31 @@ int measure(const Options& o) {
   if (o.why) print_why(results);
   print_header();
   for (std::size_t k = 0; k < results.size(); ++k) print_row(results[k].name, tally(results, static_cast<int>(k)));
+  for (const std::string& kind : conversation_kinds(results)) print_row("kind " + kind, tally_kind(results, kind));
   const Figures total = tally(results);
   print_row("total", total);
   std::cout << "\nanswers at random on topic "
             << percent(total.turns ? total.random / total.turns : 0) << "; runner-up shown " << total.variants
             << "; dev-set phrases stored in the base " << total.stored_phrases << '\n';
+
+  if (o.courtesy) {
+    const std::vector<ConversationResult> late = run_dev_set(env, pristine, work, courtesy_conversations(set));
+    if (o.verbose)
+      for (const ConversationResult& r : late) {
+        const TurnResult& t = r.turns.back();
+        std::cout << "# " << r.name << (courtesy_met(courtesy_kinds(t.phrase), t.answer) ? " met" : " NOT MET")
+                  << "\n  > " << t.phrase << "\n    " << t.answer << '\n';
+      }
+    std::cout << "\ngreetings, thanks and goodbyes met at turn:";
+    std::string kind;
+    long played = 0, met = 0;
+    for (const CourtesyTally& t : tally_courtesy(late)) {
+      if (t.kind != kind) std::cout << '\n' << pad(kind = t.kind, 10);
+      std::cout << ' ' << t.turn << ':' << share(t.met, t.played) << " of " << t.played << ';';
+      played += t.played, met += t.met;
+    }
+    std::cout << "\nall turns, all kinds: " << share(met, played) << " of " << played << '\n';
+  }
 
   if (o.keep) std::cout << "the starter base is kept in " << pristine.string() << '\n';
   else fs::remove_all(work);
@@ -265,7 +293,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse_options(argc, argv, o)) {
     std::cerr << "usage: vorna_quality [--phrases FILE] [--limits FILE] [--transcripts FILE] [--verbose] [--why] [--keep]"
-                 " [--set FIELD=VALUE]...\n";
+                 " [--courtesy] [--set FIELD=VALUE]...\n";
     return 2;
   }
   try {

@@ -15,6 +15,9 @@
 #include "base/base_check.h"
 #include "base/knowledge_base.h"
 #include "base/held_writes.h"
+#include "base/reference_lists.h"
+#include "base/sentence_store.h"
+#include "table/posix_env.h"
 #include "exchange/exchange.h"
 #include "app/tests/fixture.h"
 #include "table/env_wrapper.h"
@@ -44,6 +47,22 @@ void set_npoz(const std::filesystem::path& nsent, int recno, const std::string& 
 
 void cut(const std::filesystem::path& file, std::uintmax_t size) { std::filesystem::resize_file(file, size); }
 
+void set_count(const std::filesystem::path& table, std::uint32_t count) {
+  Bytes b = file_bytes(table);
+  le32(b, 4, count);
+  write_bytes(table, b);
+}
+
+// REFC record `record`'s link to `target` (0: the end of the chain).
+void set_refc_link(const std::filesystem::path& dir, long record, long target) {
+  table::PosixEnv env;
+  table::Workspace ws(env, dir);
+  ws.set_exclusive(true);
+  ws.open_table("REFC.DIA");
+  ws.go_to(record);
+  ws.put("NREC", target == 0 ? std::string("  ") : STRNSENT(target));
+}
+
 TEST(DamagedBase, RefusedBeforeAnythingIsWritten) {
   const struct {
     const char* what;
@@ -69,11 +88,30 @@ TEST(DamagedBase, RefusedBeforeAnythingIsWritten) {
       {"SENT cut in half", [](const auto& dir) { cut(dir / "SENT", std::filesystem::file_size(dir / "SENT") / 2); },
        "SENT"},
       {"NPOZ far beyond SENT", [](const auto& dir) { set_npoz(dir / "NSENT.DIA", 2, "9000000000"); }, "SENT"},
+      // Judged before an index that disagrees with the count is erased.
+      {"REF count 0", [](const auto& dir) { set_count(dir / "REF.DIA", 0); }, "REF.DIA"},
+      // Found at the start, not at the goodbye after a whole conversation.
+      {"farewell table's count beyond its file", [](const auto& dir) { set_count(dir / "KONDIAL.DIA", 1000); },
+       "KONDIAL.DIA"},
+      {"farewell table's header cut short", [](const auto& dir) { cut(dir / "KONDIAL.DIA", 20); }, "KONDIAL.DIA"},
+      {"a chain linked to a record REFC lacks", [](const auto& dir) { set_refc_link(dir, 1, 40); }, "REFC.DIA"},
+      // REF's second chain meets its first record inside the first chain.
+      {"a chain linked into another chain", [](const auto& dir) { set_refc_link(dir, 1, 2); }, "REF.DIA"},
+      // NSENT lost its last sentence whole; the lists still name it.
+      {"references beyond the last sentence",
+       [](const auto& dir) {
+         cut(dir / "NSENT.DIA", kNsentHeader + 2 * kNsentRecord);
+         set_count(dir / "NSENT.DIA", 2);
+       },
+       "REFC.DIA"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     TestBase base;
     base.add_sentences({w("Первая фраза базы знаний."), w("Вторая фраза базы знаний."), w("Третья фраза.")});
+    // Two stems in sentences 1 to 3: REFC records 1 and 2.
+    base.add_references({"ФРАЗ", "БАЗ"}, 3);
+    base.add_farewells({w("До встречи!")});
     k.damage(base.path());
     const auto before = folder_bytes(base.path());
 
@@ -84,6 +122,7 @@ TEST(DamagedBase, RefusedBeforeAnythingIsWritten) {
     const std::string& report = ui.fatal_reports[0];
     EXPECT_NE(report.find(std::string("\n") + k.file + ": "), std::string::npos) << report;
     EXPECT_NE(report.find("vorna --repair"), std::string::npos) << report;
+    EXPECT_EQ(report.find("damaged table"), std::string::npos) << "the table layer's own words: " << report;
     EXPECT_TRUE(folder_bytes(base.path()) == before) << "the damaged base was written";
   }
 }
@@ -100,6 +139,8 @@ TEST(DamagedBase, OneRecordBeyondTheCountIsTakenIn) {
   s.start();
   EXPECT_EQ(s.conversation.state().LASTNAC, 2);
   EXPECT_TRUE(s.ui.fatal_reports.empty());
+  ASSERT_EQ(s.ui.infos().size(), 1u) << "mended, and said so";
+  EXPECT_NE(s.ui.infos()[0].find("NSENT.DIA"), std::string::npos) << s.ui.infos()[0];
   EXPECT_EQ(table::testing::get32(file_bytes(base.path() / "NSENT.DIA"), 4), 2u);
 }
 

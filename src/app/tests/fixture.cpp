@@ -4,6 +4,7 @@
 
 #include "base/knowledge_base.h"
 #include "base/new_base.h"
+#include "base/reference_lists.h"
 #include "base/sentence_store.h"
 #include "text/codepage.h"
 #include "ui/quiet_port.h"
@@ -22,6 +23,18 @@ void TestBase::add_sentences(const std::vector<std::string>& bodies_cp1251) {
     if (!store_sentence(c, text::cp1251_to_cp866(body), false)) std::abort();
     ws.unlock();
   }
+}
+
+void TestBase::add_references(const std::vector<std::string>& stems_utf8, long last) {
+  table::Workspace ws(env, dir.path());
+  ProgramState st;
+  ui::QuietPort port{ui::QuietPort::kYes};
+  Context c{ws, st, port, env};
+  OPENALL(c);
+  derive_run_state(c);
+  for (const std::string& stem : stems_utf8)
+    for (long s = 1; s <= last; ++s)
+      if (!DOBREF(c, text::utf8_to_cp866(stem), s)) std::abort();
 }
 
 void TestBase::add_blank_sentences(long count) {

@@ -37,6 +37,9 @@ struct TestBase {
 
   // Stores plain sentences (window text, CP1251) as a conversation would.
   void add_sentences(const std::vector<std::string>& bodies_cp1251);
+  // Lists sentences 1 to `last` under each stem (UTF-8), as learning them
+  // would (DOBREF): REF's two slots, then REFC records.
+  void add_references(const std::vector<std::string>& stems_utf8, long last);
   // Appends `count` sentence records with empty bodies.
   void add_blank_sentences(long count);
   void add_farewells(const std::vector<std::string>& phrases_cp1251);

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "app/exchange_wiring.h"
+#include "app/sentence_listing.h"
 #include "app/start_up.h"
 #include "app/tests/fixture.h"
 #include "base/base_check.h"
@@ -153,6 +155,50 @@ TEST(ReadOnlyBase, OnlyAnUnwritableConstMakesTheBaseReadOnly) {
   EXPECT_FALSE(base_writable(read_only));
   base.remove("CONST.DIA");
   EXPECT_TRUE(base_writable(read_only));
+}
+
+// --list and --export-text only read the base: a read-only one lists and
+// exports (to a place that may be written) like any other.
+class ReadOnlyBaseFolderEnv final : public table::EnvWrapper {
+ public:
+  ReadOnlyBaseFolderEnv(table::Env& base, std::filesystem::path folder) : EnvWrapper(base), folder_(std::move(folder)) {}
+  std::unique_ptr<table::File> open(const std::filesystem::path& path, table::OpenMode mode) override {
+    if (mode != table::OpenMode::kReadOnly && path.parent_path() == folder_)
+      throw table::IoError(path.string(), "cannot open: Read-only file system");
+    return base().open(path, mode);
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+TEST(ReadOnlyBase, ListAndExportReadIt) {
+  TestBase base;
+  base.add_sentences({w("Звёзды светят ночью над тихим морем")});
+  ReadOnlyBaseFolderEnv ro(base.env, base.path());
+  std::ostringstream out, err;
+  EXPECT_EQ(list_sentences(ro, base.path(), 1, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("1\tЗвёзды светят"), std::string::npos) << out.str();
+  table::testing::TempFolder elsewhere;
+  EXPECT_EQ(export_text(ro, base.path(), elsewhere.path() / "out.txt", out, err), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::exists(elsewhere.path() / "out.txt"));
+}
+
+// A base named by a relative path is named once in a table's fault.
+TEST(ReadOnlyBase, ARelativeBaseFolderIsNamedOnce) {
+  TestBase base;
+  base.add_sentences({w("Звёзды светят ночью над тихим морем")});
+  table::testing::Bytes b = table::testing::file_bytes(base.path() / "NSENT.DIA");
+  table::testing::le32(b, 4, 1000);
+  table::testing::write_bytes(base.path() / "NSENT.DIA", b);
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(base.path().parent_path());
+  const std::filesystem::path relative = base.path().filename();
+  std::ostringstream out, err;
+  EXPECT_EQ(list_sentences(base.env, relative, 1, out, err), 1);
+  std::filesystem::current_path(was);
+  EXPECT_NE(err.str().find(" " + (relative / "NSENT.DIA").string() + ":"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find((relative / relative).string()), std::string::npos) << err.str();
 }
 
 }  // namespace

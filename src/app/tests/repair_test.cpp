@@ -11,7 +11,9 @@
 #include "app/tests/fixture.h"
 #include "base/base_check.h"
 #include "base/knowledge_base.h"
+#include "base/reference_chains.h"
 #include "base/sentence_store.h"
+#include "table/testing/fault_env.h"
 #include "table/tests/table_fixture.h"
 #include "engine/reference_weighting.h"
 #include "exchange/zip_archive.h"
@@ -51,13 +53,7 @@ std::string report(const CheckReport& r) {
 void add_cat_sentences(TestBase& base) {
   base.add_sentences({w("Кошка спит на окне."), w("Кошка ловит мышей."), w("Кошка любит молоко."),
                       w("Кошка играет с клубком.")});
-  table::Workspace ws(base.env, base.path());
-  ProgramState st;
-  ui::QuietPort port{ui::QuietPort::kYes};
-  Context c{ws, st, port, base.env};
-  OPENALL(c);
-  derive_run_state(c);
-  for (long s = 1; s <= 4; ++s) ASSERT_TRUE(DOBREF(c, text::utf8_to_cp866("КОШК"), s));
+  base.add_references({"КОШК"}, 4);
 }
 
 struct Damage {
@@ -81,8 +77,20 @@ TEST(Repair, EachDamageIsFoundThenMended) {
       {"SENT cut in half", [](const fs::path& d) { fs::resize_file(d / "SENT", fs::file_size(d / "SENT") / 2); }, "SENT"},
       {"NPOZ far beyond SENT",
        [](const fs::path& d) { patch(d / "NSENT.DIA", kNsentHeader + kNsentRecord + 1, "9000000000"); }, "SENT"},
+      {"NSENT cut by 7 bytes: sentence 4 lost, its references kept",
+       [](const fs::path& d) { fs::resize_file(d / "NSENT.DIA", fs::file_size(d / "NSENT.DIA") - 7); }, "NSENT.DIA"},
+      {"NSENT cut to 3 whole records: references to sentence 4",
+       [](const fs::path& d) {
+         fs::resize_file(d / "NSENT.DIA", kNsentHeader + 3 * kNsentRecord);
+         patch(d / "NSENT.DIA", 4, std::string("\3\0\0\0", 4));
+       },
+       "REFC.DIA"},
       {"count beyond the file", [](const fs::path& d) { patch(d / "REF.DIA", 4, std::string("\x50\0\0\0", 4)); },
        "REF.DIA"},
+      {"farewell table's count beyond its file",
+       [](const fs::path& d) { patch(d / "KONDIAL.DIA", 4, std::string("\x50\0\0\0", 4)); }, "KONDIAL.DIA"},
+      {"farewell table's header cut short", [](const fs::path& d) { fs::resize_file(d / "KONDIAL.DIA", 20); },
+       "KONDIAL.DIA"},
       {"index cut to nothing", [](const fs::path& d) { fs::resize_file(d / "REFW.NTX", 0); }, "REFW.NTX"},
       {"index rebuild cut short", [](const fs::path& d) { std::ofstream(d / "REFW.NTX.new") << "half"; },
        "REFW.NTX.new"},
@@ -115,10 +123,26 @@ TEST(Repair, EachDamageIsFoundThenMended) {
     for (const auto& m : exchange::read_zip(zip)) has_nsent |= m.name == "NSENT.DIA";
     EXPECT_TRUE(has_nsent);
 
+    // A sound base needs no repair: no second backup, no file touched.
+    const auto mended_files = table::testing::folder_bytes(base.path());
     const RepairOutcome again = repair_base(base.env, base.path());
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.text.find("NSENT.DIA:"), std::string::npos) << again.text;
-    EXPECT_EQ(again.text.find("REFC.DIA:"), std::string::npos) << again.text;
+    EXPECT_NE(again.text.find("исправлять нечего, ничего не изменено"), std::string::npos) << again.text;
+    EXPECT_TRUE(table::testing::folder_bytes(base.path()) == mended_files);
+
+    // No list names a sentence the base does not hold: the next one learned
+    // takes that number.
+    {
+      table::Workspace ws(base.env, base.path());
+      ws.set_read_only(true);
+      for (const char* t : {"NSENT.DIA", "REF.DIA", "REFC.DIA"}) {
+        ws.select_free();
+        ws.open_table(t);
+      }
+      ws.select("NSENT");
+      const long last = static_cast<long>(ws.reccount());
+      EXPECT_EQ(references_beyond(ws, "REF", last).slots + references_beyond(ws, "REFC", last).slots, 0);
+    }
 
     Session s(base);
     s.start();
@@ -144,6 +168,34 @@ TEST(Repair, RecordOutsideEveryChainIsLinkedAgain) {
   const RepairOutcome mended = repair_base(base.env, base.path());
   EXPECT_EQ(mended.status, 0) << mended.text;
   EXPECT_NE(mended.text.find("присоединено к цепочке своего слова"), std::string::npos) << mended.text;
+}
+
+// What the repair cannot mend is said as such: running it again would not help.
+TEST(Repair, WhatItCannotMendIsNotSentBackToTheRepair) {
+  TestBase base;
+  add_cat_sentences(base);
+  fs::resize_file(base.path() / "PRIST.DIA", 20);
+  const RepairOutcome mended = repair_base(base.env, base.path());
+  EXPECT_EQ(mended.status, 1);
+  EXPECT_NE(mended.text.find("Исправить их vorna --repair не может"), std::string::npos) << mended.text;
+  EXPECT_EQ(mended.text.find("Исправить то, что можно: vorna --repair"), std::string::npos) << mended.text;
+}
+
+// A disk too full for the backup: nothing is changed, and no part of the
+// backup is left to take the room a retry needs.
+TEST(Repair, ABackupThatDoesNotFitLeavesNothingBehind) {
+  TestBase base;
+  add_cat_sentences(base);
+  fs::resize_file(base.path() / "SENT", 0);
+  const auto before = table::testing::folder_bytes(base.path());
+  table::FaultEnv full(base.env);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    full.fail(table::FaultEnv::Op::kWrite, 1, true);
+    const RepairOutcome refused = repair_base(full, base.path());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.text.find("ничего не изменено"), std::string::npos) << refused.text;
+    EXPECT_TRUE(table::testing::folder_bytes(base.path()) == before) << "a part of the backup was left";
+  }
 }
 
 TEST(Repair, RefusesABaseAnotherCopyHasOpen) {

@@ -20,6 +20,25 @@ std::string const_field(TestBase& base, std::string_view field) {
   return ws.str(field);
 }
 
+// The first run of a base opens SAMOOB exclusively for the index rebuild
+// only: held for the whole run, it kept every copy started on the fresh
+// base asking whether to try again for as long as this one ran.
+TEST(StartUp, TheFirstRunLetsGoOfWhatOnlyItsRebuildNeeds) {
+  for (const bool rebuild : {false, true}) {
+    SCOPED_TRACE(rebuild ? "indexes rebuilt at the first tick" : "indexes whole");
+    TestBase base;
+    if (rebuild) base.remove("WORDLW.NTX");
+    Session s(base);
+    s.start();
+    EXPECT_TRUE(s.conversation.state().IRAZRSAM);
+    if (rebuild) s.conversation.tick();
+    table::Workspace other(base.env, base.path());
+    other.set_exclusive(true);
+    other.open_table("SAMOOB.DIA");
+    EXPECT_FALSE(other.net_error()) << "SAMOOB still held";
+  }
+}
+
 TEST(StartUp, WelcomeTextThenTheOpeningAnswer) {
   const std::string welcome = STRONAC("5.3");
   EXPECT_EQ(welcome.substr(0, welcome.find('\r')), w("ДИАЛОГ ЧЕЛОВЕКА С ПРОГРАММОЙ VORNA V5.3"));

@@ -62,6 +62,37 @@ TEST(OpenAll, InUseMarkDecidesAboutSamoob) {
   }
 }
 
+// A copy that holds the base exclusively holds it for its whole run: a
+// second copy is told once, in Russian, and asks nothing.
+TEST(OpenAll, ABaseAnotherCopyHoldsExclusivelyIsRefusedWithoutAQuestion) {
+  BaseFolder base({{"INET", "НЕТ"_866}, {"IZANJAT", "Д"_866}});
+  auto first = base.opened();
+  auto second = base.copy();
+  try {
+    OPENALL(second->c);
+    ADD_FAILURE() << "the second copy opened the base";
+  } catch (const BaseHeldByAnotherCopy& e) {
+    EXPECT_NE(std::string(e.what()).find("открыта другой копией VORNA"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("NSENT.DIA"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(second->ui.questions().empty());
+}
+
+// Copies started together on a base never used: the one that got SAMOOB
+// rebuilds its index; the others go on without it, asking nothing.
+TEST(OpenAll, AFreshBaseStartedByTwoCopiesAtOnce) {
+  BaseFolder base({{"INET", "ДА"_866}, {"IZANJAT", " "}});
+  auto first = base.opened();
+  ASSERT_TRUE(first->st.IRAZRSAM);
+  auto second = base.opened();
+  EXPECT_TRUE(second->ui.questions().empty());
+  EXPECT_FALSE(second->st.IRAZRSAM);
+  EXPECT_EQ(second->ws.area_of("SAMOOB"), 0);
+  EXPECT_EQ(second->ws.alias(), "PARW");
+  let_go_of_samoob(first->c);
+  EXPECT_TRUE(other_copy_can_open(base, "SAMOOB.DIA"));
+}
+
 TEST(OpenAll, LoadsTheSettingsAndOpensTheIndexOrders) {
   BaseFolder base({{"IVES1", "12"}, {"OCVIH", "-4"}, {"KOD", "ZAKOD"}});
   auto copy = base.opened();

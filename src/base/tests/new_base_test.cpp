@@ -38,7 +38,8 @@ TEST(NewBase, EveryTableWithItsFieldsAndEveryIndex) {
   EXPECT_TRUE(base.exists("SENT"));
   EXPECT_EQ(std::filesystem::file_size(base.file("SENT")), 0u);
 
-  // Opened as a conversation opens it: nothing missing, nothing to say.
+  // Opened as a conversation opens it (alone): nothing missing, nothing to say.
+  ws.close_all();
   auto copy = base.opened();
   EXPECT_TRUE(copy->st.IESTIND);
   EXPECT_TRUE(copy->st.IRAZRSAM);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
@@ -7,6 +8,7 @@
 #include "base/schema.h"
 #include "base/sentence_store.h"
 #include "exchange/exchange.h"
+#include "exchange/import_progress.h"
 #include "exchange/tests/exchange_fixture.h"
 #include "table/testing/child_process.h"
 #include "table/tests/table_fixture.h"
@@ -107,10 +109,26 @@ TEST(ImportText, Utf8FileWithABadLineAndCharactersOutsideTheCodePage) {
                                                   "ПОСЛЕДНЯЯ ХОРОШАЯ СТРОКА"}));
   for (const auto& body : r.bodies) EXPECT_EQ(body.find('?'), std::string::npos) << body;
   ASSERT_GE(r.infos.size(), 2u);
-  EXPECT_NE(r.infos[r.infos.size() - 2].find("UTF-8, в файле " + base.file("FRAZ.TXT").string() + ": 1"),
+  EXPECT_NE(r.infos[r.infos.size() - 2].find("CP866, в файле " + base.file("FRAZ.TXT").string() + ": 1"),
             std::string::npos)
       << r.infos[r.infos.size() - 2];
   base.expect_consistent();
+}
+
+// A file with lines in UTF-8 and CP1251 (the CP1251 ones in the majority):
+// every line is learned as the words it holds, none as mojibake. A file has
+// one single-byte code page: its CP866 line is skipped and counted.
+TEST(ImportText, MixedEncodingsAreLearnedLineByLine) {
+  TestBase base;
+  const std::string cp866 = text::cp1251_to_cp866("Собака лает на почтальона"_1251);
+  const Imported r = import_text(base, "Мой стол стоит у окна\n" + "Кошка спит на тёплой печке\n"_1251 +
+                                           "Дождь идёт весь день\n"_1251 + cp866 + "\n");
+  EXPECT_EQ(r.bodies, (std::vector<std::string>{"МОЙ СТОЛ СТОИТ У ОКНА", "КОШКА СПИТ НА ТEПЛОЙ ПЕЧКЕ",
+                                                  "ДОЖДЬ ИДEТ ВЕСЬ ДЕНЬ"}));
+  ASSERT_GE(r.infos.size(), 2u);
+  EXPECT_NE(r.infos[r.infos.size() - 2].find("CP866, в файле " + base.file("FRAZ.TXT").string() + ": 1"),
+            std::string::npos);
+  EXPECT_EQ(r.infos.back(), "ИМПОРТ ТЕКСТА ЗАКОНЧЕН УСПЕШНО!");
 }
 
 // At the ceiling of sentence numbers the import stops: it says where and how
@@ -262,6 +280,7 @@ TEST(ImportText, RefusedFilesChangeNothingAndTheConversationGoesOn) {
     const char* what;
     std::optional<std::string> file;  // nothing: no FRAZ.TXT at all
     const char* message;              // the message must contain this (UTF-8)
+    const char* special = "";         // "fifo", "/dev/zero", "folder": FRAZ.TXT is that
   };
   using namespace std::string_literals;
   const std::vector<Case> cases = {
@@ -270,12 +289,22 @@ TEST(ImportText, RefusedFilesChangeNothingAndTheConversationGoesOn) {
       {"only line ends and blanks", "\r\n   \r\n\t\n"s, "FRAZ.TXT пуст"},
       {"binary", "Обычная строка текста\n"_1251 + "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s,
        "FRAZ.TXT не текстовый"},
+      // Opened, a pipe without a writer would hold the program for good.
+      {"a named pipe", std::nullopt, "FRAZ.TXT не читается: это именованный канал (FIFO)", "fifo"},
+      {"a device that never ends", std::nullopt, "FRAZ.TXT не читается: это устройство", "/dev/zero"},
+      {"a folder", std::nullopt, "FRAZ.TXT не читается: это папка", "folder"},
   };
   for (const Case& c : cases) {
     TestBase base;
     base.learn({"Фраза, что была до импорта"});
     base.set_setting("KOLSENT1", 1);
     if (c.file) base.write_file("FRAZ.TXT", *c.file);
+    const std::filesystem::path fraz = base.file("FRAZ.TXT");
+    if (c.special == std::string("fifo")) {
+      ASSERT_EQ(::mkfifo(fraz.c_str(), 0600), 0);
+    }
+    if (c.special == std::string("/dev/zero")) std::filesystem::create_symlink("/dev/zero", fraz);
+    if (c.special == std::string("folder")) std::filesystem::create_directory(fraz);
 
     EXPECT_EQ(OBEDT(base.c()), ExchangeOutcome::Returned) << c.what;
     const std::string said = base.ui().last_info_utf8();
@@ -285,6 +314,50 @@ TEST(ImportText, RefusedFilesChangeNothingAndTheConversationGoesOn) {
     EXPECT_EQ(base.sentence_count(), 1) << c.what;
     EXPECT_EQ(base.setting("KOLSENT1"), 1) << c.what;
     base.expect_consistent();
+  }
+}
+
+// A killed import leaves a record of the lines its checkpoints put in the
+// base: the next import of the same file offers to go on after them; a
+// changed file, or a finished import, has no record to offer.
+TEST(ImportText, AKilledImportIsOfferedToGoOnWhereItStopped) {
+  const std::string lines = "Первая строка этого файла\nВторая строка этого файла\nТретья строка этого файла\n"
+                            "Четвёртая строка этого файла\n"_1251;
+  struct Case {
+    const char* what;
+    bool go_on;          // the answer to the offer
+    bool file_changed;   // the file was written again after the kill
+    std::vector<std::string> bodies;
+  };
+  const Case cases[] = {
+      {"going on", true, false, {"ЧЕТВEРТАЯ СТРОКА ЭТОГО ФАЙЛА"}},
+      {"starting afresh", false, false,
+       {"ПЕРВАЯ СТРОКА ЭТОГО ФАЙЛА", "ВТОРАЯ СТРОКА ЭТОГО ФАЙЛА", "ТРЕТЬЯ СТРОКА ЭТОГО ФАЙЛА",
+        "ЧЕТВEРТАЯ СТРОКА ЭТОГО ФАЙЛА"}},
+      {"the file changed since", true, true,
+       {"ПЕРВАЯ СТРОКА ЭТОГО ФАЙЛА", "ВТОРАЯ СТРОКА ЭТОГО ФАЙЛА", "ТРЕТЬЯ СТРОКА ЭТОГО ФАЙЛА",
+        "ЧЕТВEРТАЯ СТРОКА ЭТОГО ФАЙЛА", "ПЯТАЯ СТРОКА"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TestBase base;
+    base.write_file("FRAZ.TXT", lines);
+    exchange::ImportProgress(base.env(), base.folder(), base.file("FRAZ.TXT")).record(3);
+    if (k.file_changed) base.write_file("FRAZ.TXT", lines + "Пятая строка\n"_1251);
+    base.ui().chosen_files = {base.file("FRAZ.TXT")};
+    base.ui().answers = {k.go_on};
+    EXPECT_EQ(OBEDT(base.c()), ExchangeOutcome::EndProgram);
+    EXPECT_EQ(base.ui().questions.size(), k.file_changed ? 0u : 1u);
+    if (!k.file_changed) {
+      EXPECT_NE(u8_of_1251(base.ui().questions[0]).find("первые 3 строк уже в базе. Продолжить со строки 4?"),
+                std::string::npos)
+          << u8_of_1251(base.ui().questions[0]);
+    }
+    EXPECT_FALSE(base.exists(exchange::kImportProgressFile)) << "the file was read to its end";
+    base.open();
+    std::vector<std::string> bodies;
+    for (long n = 1; n <= base.sentence_count(); ++n) bodies.push_back(base.body_utf8(n));
+    EXPECT_EQ(bodies, k.bodies);
   }
 }
 

@@ -116,49 +116,55 @@ TEST(TextFile, EmptyAndBlankFilesAreBlankOnly) {
 TEST(TextFile, Utf8IsRecognisedAndConvertedToWindowText) {
   TextSurvey s;
   const Lines plain = lines_of("Привет, мир\n", &s);  // this source file is UTF-8
-  EXPECT_TRUE(s.utf8);
   EXPECT_EQ(plain.text, std::vector<std::string>{"Привет, мир"_1251});
 
   const Lines bom = lines_of("\xEF\xBB\xBFhello\n", &s);
-  EXPECT_TRUE(s.utf8);
+  EXPECT_TRUE(s.utf8_file);
   EXPECT_EQ(bom.text, std::vector<std::string>{"hello"});
 
   const std::string cp1251 = "Привет, мир"_1251 + "\n";
   const Lines window = lines_of(cp1251, &s);
-  EXPECT_FALSE(s.utf8);
+  EXPECT_EQ(s.single_byte, CodePage::kCp1251);
   EXPECT_EQ(window.text, std::vector<std::string>{"Привет, мир"_1251});
-
-  lines_of("plain ascii\n", &s);
-  EXPECT_FALSE(s.utf8) << "ASCII reads the same either way";
 }
 
-// The encoding is decided on the whole file: one bad byte sequence in a UTF-8
-// file spoils its line only, never turns the file into CP1251 (which would
-// store every line garbled); and CP1251 text stays CP1251.
-TEST(TextFile, EncodingIsDecidedOnTheWholeFileAndABadLineIsReported) {
+// Each line's encoding is decided on its own: a file edited in several
+// editors stores every line right, whichever encoding is in the majority; a
+// line that fits no encoding (broken UTF-8) is reported, never stored as
+// garbage.
+TEST(TextFile, EncodingIsDecidedLineByLineAndABadLineIsReported) {
   using namespace std::string_literals;
+  const std::string utf8_line = "Мой стол стоит у окна";
+  const std::string cp1251_line = "Кошка спит на тёплой печке"_1251;
+  const std::string cp866_line = text::cp1251_to_cp866("Собака лает на почтальона"_1251);
+  const auto cp866 = [](const char* utf8) { return text::cp1251_to_cp866(text::utf8_to_cp1251(utf8)); };
+  const std::string cp866_yo = "\xF0"s + cp866("жик и ") + "\xF1" + cp866("лка, ") + "\xFC 5";
   const struct {
     const char* what;
     std::string bytes;
-    bool utf8;
     std::vector<std::string> lines;
     long undecodable;
   } cases[] = {
-      {"one stray byte in a UTF-8 file", "Первая строка\nВтор\xFFая строка\nТретья строка\n"s, true,
+      {"UTF-8 then CP1251", utf8_line + "\n" + cp1251_line + "\n", {"Мой стол стоит у окна"_1251, cp1251_line}, 0},
+      {"CP1251 lines outnumber the UTF-8 one",
+       cp1251_line + "\n" + utf8_line + "\r\n" + cp1251_line + "\n" + cp1251_line,
+       {cp1251_line, "Мой стол стоит у окна"_1251, cp1251_line, cp1251_line}, 0},
+      {"CP866 alone", cp866_line + "\n" + cp866_yo + "\n",
+       {"Собака лает на почтальона"_1251, "Ёжик и ёлка, № 5"_1251}, 0},
+      {"CP866 beside UTF-8", utf8_line + "\n" + cp866_line, {"Мой стол стоит у окна"_1251, "Собака лает на почтальона"_1251}, 0},
+      {"one stray byte in a UTF-8 line", "Первая строка\nВтор\xFFая строка\nТретья строка\n"s,
        {"Первая строка"_1251, "Третья строка"_1251}, 1},
-      {"a cut sequence at the end of a line", "Хорошая строка\nобрыв \xD0\nещё одна\n"s, true,
+      {"a cut sequence at the end of a line", "Хорошая строка\nобрыв \xD0\nещё одна\n"s,
        {"Хорошая строка"_1251, "ещё одна"_1251}, 1},
-      {"a CP1251 line inside UTF-8", "Строка в UTF-8, длинная\n"s + "строка в CP1251"_1251 + "\n", true,
-       {"Строка в UTF-8, длинная"_1251}, 1},
-      {"CP1251 with a byte that starts a UTF-8 pair", "Привет"_1251 + "\xD0\x85 мир\n"s + "Пока"_1251, false,
-       {"Привет"_1251 + "\xD0\x85 мир"s, "Пока"_1251}, 0},
-      {"emoji and other scripts are left out", "Привет 😀 мир ☃ 中文\n😀😀😀\n"s, true,
-       {"Привет  мир  "_1251, ""}, 0},
+      {"CP1251 with a byte that starts a UTF-8 pair", "Привет"_1251 + "\xD0\x85"s + " мир\n"_1251 + "Пока"_1251,
+       {"Привет"_1251 + "\xD0\x85"s + " мир"_1251, "Пока"_1251}, 0},
+      {"a line that mixes UTF-8 and CP1251", "Привет"_1251 + " мир\n"s + "Пока"_1251, {"Пока"_1251}, 1},
+      {"emoji and other scripts are left out", "Привет 😀 мир ☃ 中文\n😀😀😀\n"s, {"Привет  мир  "_1251, ""}, 0},
+      {"shading fits no code page", "\xB1\xB2\xB3\n"s + cp1251_line, {cp1251_line}, 1},
+      {"plain ASCII", "plain ascii\n"s, {"plain ascii"}, 0},
   };
   for (const auto& c : cases) {
-    TextSurvey s;
-    const Lines got = lines_of(c.bytes, &s);
-    EXPECT_EQ(s.utf8, c.utf8) << c.what;
+    const Lines got = lines_of(c.bytes);
     EXPECT_EQ(got.text, c.lines) << c.what;
     EXPECT_EQ(got.undecodable, c.undecodable) << c.what;
   }

@@ -9,6 +9,7 @@
 #include "table/posix_env.h"
 #include "table/tests/temp_folder.h"
 #include "table/workspace.h"
+#include "quality/courtesy.h"
 #include "quality/dev_set.h"
 #include "quality/quality_run.h"
 #include "quality/figures.h"
@@ -170,6 +171,75 @@ TEST(Figures, TalliesSharesAndAnswersGivenInTwoConversations) {
   const auto limits = parse_limits("# floors\non_topic >= 75\nlag <= 40\n\nrepeats<=1\n", "limits.txt");
   ASSERT_EQ(limits.size(), 3u);
   EXPECT_EQ(broken_limits(f, limits), "lag is 50.0, the limit is <= 40.0\n");
+}
+
+TEST(TurnJudgement, AnAnswerThatMostlyRepeatsAnEarlierOneIsARestatement) {
+  const PlainStems stems;
+  const std::string earlier = "Говорят, что смех продлевает жизнь и молодость.";
+  EXPECT_TRUE(restates(stems, "Смех продлевает жизнь, так говорят врачи.", earlier));
+  EXPECT_TRUE(restates(stems, "Говорят, что смех продлевает жизнь и молодость!", earlier));
+  // one stem in common, or two of five, is another thought
+  EXPECT_FALSE(restates(stems, "Смех полезен детям.", earlier));
+  EXPECT_FALSE(restates(stems, "Смех и молодость нужны поэтам, художникам и музыкантам.", earlier));
+}
+
+TEST(Courtesy, KindsOfAPhraseAndWhatMeetsThem) {
+  EXPECT_EQ(courtesy_kinds("Ну всё, пока, до завтра"), unsigned{kGoodbye});
+  EXPECT_EQ(courtesy_kinds("Пока-пока!"), unsigned{kGoodbye});
+  EXPECT_EQ(courtesy_kinds("Я пока не знаю, что выбрать."), 0u);  // "пока" of time
+  EXPECT_EQ(courtesy_kinds("Спасибо, что выслушала. Спокойной ночи!"), unsigned{kThanks | kGoodbye});
+  EXPECT_EQ(courtesy_kinds("Добрый вечер, Ворна."), unsigned{kGreeting});
+  EXPECT_EQ(courtesy_kinds("Приветствую!"), unsigned{kGreeting});
+  EXPECT_EQ(courtesy_kinds("Какой добрый фильм!"), 0u);
+
+  EXPECT_TRUE(courtesy_met(kGoodbye, "Пока, до встречи!"));
+  EXPECT_FALSE(courtesy_met(kGoodbye, "Добрый вечер!"));
+  EXPECT_TRUE(courtesy_met(kThanks, "Пожалуйста, мне было приятно."));
+  EXPECT_TRUE(courtesy_met(kThanks, "До свидания!"));
+  EXPECT_FALSE(courtesy_met(kGreeting, "Детский фильм для семейного вечера."));
+}
+
+TEST(Courtesy, EachCourtesyPhraseIsPlayedLateAfterOtherPhrases) {
+  const auto set = parse_dev_set(
+      "# conversation a\nПривет!\nКакая погода?\nИдет дождь.\n\n"
+      "# conversation b\nЯ люблю кошек.\nКошки спят.\nСпасибо, пока!\n",
+      "phrases.txt");
+  const std::vector<DevConversation> late = courtesy_conversations(set);
+  ASSERT_EQ(late.size(), 2 * courtesy_turns().size());
+  for (std::size_t i = 0; i < late.size(); ++i) {
+    const DevConversation& c = late[i];
+    const int turn = courtesy_turns()[i % courtesy_turns().size()];
+    EXPECT_EQ(c.name, std::string(i < courtesy_turns().size() ? "greeting@" : "goodbye@") + std::to_string(turn));
+    ASSERT_EQ(c.phrases.size(), static_cast<std::size_t>(turn));
+    for (std::size_t k = 0; k + 1 < c.phrases.size(); ++k)
+      EXPECT_EQ(courtesy_kinds(text::cp1251_to_utf8(c.phrases[k].text)), 0u);
+  }
+  // the second courtesy phrase starts its earlier turns at the second conversation
+  EXPECT_EQ(text::cp1251_to_utf8(late[courtesy_turns().size() + 1].phrases[0].text), "Я люблю кошек.");
+
+  std::vector<ConversationResult> results(2);
+  results[0].name = "goodbye@20";
+  results[0].turns.push_back({"Пока!", "Пока, приходи еще!", {}, 0, false, false, false, {}});
+  results[1].name = "goodbye@20";
+  results[1].turns.push_back({"Пока!", "Кошки спят весь день.", {}, 0, false, false, false, {}});
+  const auto t = tally_courtesy(results);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].kind, "goodbye");
+  EXPECT_EQ(t[0].turn, 20);
+  EXPECT_EQ(t[0].played, 2);
+  EXPECT_EQ(t[0].met, 1);
+}
+
+TEST(Figures, ConversationsAreTalliedByTheKindTheirNameBegins) {
+  std::vector<ConversationResult> results(3);
+  results[0].name = "her-возраст";
+  results[1].name = "feelings-усталость";
+  results[2].name = "her-кто-ты";
+  for (ConversationResult& r : results) r.turns.resize(r.name.size() % 3 + 1);
+  EXPECT_EQ(conversation_kinds(results), (std::vector<std::string>{"her", "feelings"}));
+  EXPECT_EQ(tally_kind(results, "her").turns, static_cast<long>(results[0].turns.size() + results[2].turns.size()));
+  EXPECT_EQ(tally_kind(results, "feelings").turns, static_cast<long>(results[1].turns.size()));
+  EXPECT_EQ(tally_kind(results, "goodbye").turns, 0);
 }
 
 TEST(Figures, LimitFaultsNameTheLine) {

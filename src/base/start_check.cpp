@@ -1,0 +1,81 @@
+#include "base/start_check.h"
+
+#include "base/reference_chains.h"
+#include "base/schema.h"
+#include "table/keep_selection.h"
+#include "text/codepage.h"
+
+namespace vorna {
+namespace {
+
+using text::operator""_1251;
+
+bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+void add_chain_faults(table::Workspace& ws, std::vector<Finding>& out) {
+  if (ws.area_of("REF") == 0 || ws.area_of("REFC") == 0) return;
+  ChainReport chains = walk_reference_chains(ws);
+  if (!chains.faults.empty() && !ws.exclusive()) chains = walk_reference_chains(ws);
+  for (const ChainFault& f : chains.faults) out.push_back({f.table + ".DIA", describe(f)});
+}
+
+}  // namespace
+
+std::string table_fault_text(const std::string& error) {
+  if (starts(error, "damaged table: record count"))
+    return "в заголовке таблицы записей больше, чем помещается в файле"_1251;
+  if (starts(error, "damaged table: header cut short")) return "файл короче заголовка таблицы"_1251;
+  if (starts(error, "not a dBASE III table")) return "файл не является таблицей dBASE III (неверный первый байт)"_1251;
+  if (starts(error, "damaged table")) return "заголовок таблицы повреждён и не читается"_1251;
+  return "таблица не открывается"_1251;
+}
+
+std::vector<Finding> stray_reference_findings(table::Workspace& ws) {
+  std::vector<Finding> out;
+  if (ws.area_of("NSENT") == 0) return out;
+  table::KeepSelection keep(ws);
+  ws.select("NSENT");
+  const long last = static_cast<long>(ws.reccount());
+  for (const char* t : {"REF", "REFC"}) {
+    if (ws.area_of(t) == 0) continue;
+    const StrayReferences stray = references_beyond(ws, t, last);
+    if (stray.slots == 0) continue;
+    std::string records;
+    for (std::size_t i = 0; i < stray.records.size() && i < 10; ++i)
+      records += (i ? ", " : "") + std::to_string(stray.records[i]);
+    if (stray.records.size() > 10) records += ", ...";
+    out.push_back({std::string(t) + ".DIA", "ссылок на фразы за последней фразой базы ("_1251 + std::to_string(last) +
+                                                "): "_1251 + std::to_string(stray.slots) + " (записи "_1251 + records +
+                                                ")"});
+  }
+  return out;
+}
+
+std::vector<Finding> check_table_headers(table::Env& env, const std::filesystem::path& folder) {
+  std::vector<Finding> out;
+  table::Workspace ws(env, folder);
+  ws.set_read_only(true);
+  for (const TableLayout& t : base_tables()) {
+    if (!ws.exists(t.file)) continue;
+    ws.select_free();
+    try {
+      ws.open_table(t.file);
+    } catch (const table::TableError& e) {
+      out.push_back({t.file, table_fault_text(e.error())});
+    }
+    if (!ws.alias().empty()) ws.close_area();
+  }
+  return out;
+}
+
+std::vector<Finding> check_learning_ground(table::Workspace& ws, long long sent_size) {
+  std::vector<Finding> out = check_counts_and_store(ws, sent_size);
+  // A count the store check refused leaves the walks below reading records
+  // beyond the table; that finding is enough.
+  if (!out.empty()) return out;
+  add_chain_faults(ws, out);
+  for (Finding& f : stray_reference_findings(ws)) out.push_back(std::move(f));
+  return out;
+}
+
+}  // namespace vorna
