@@ -64,9 +64,12 @@ int FWORDL(table::Workspace& ws, std::string_view word) {
   const long long length = static_cast<long long>(word.size());
   long long result = 0;
   ws.select("WORDL");
+  const int word_field = ws.field_number("WORD");
   ws.seek(key);
   while (!ws.eof()) {
-    const std::string listed = ws.str("WORD");
+    // Read in place: MIMA asks this for every word it is given, thousands of
+    // times a turn.
+    const std::string_view listed = ws.field_view(word_field);
     if (!begins_with(listed, key)) break;
     const long long len = ws.num("LEN");
     // Only a listed beginning of the word counts, never a longer listed word.
