@@ -119,10 +119,12 @@ bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem) {
 
   // Unlike the triad scans these pass over records that do not match and run
   // to the end of the keys that begin with the stem.
+  // The words are read in place: SRAVSL moves only WORDL, never PARW.
+  const int word1 = ws.field_number("WORD1"), word2 = ws.field_number("WORD2");
   ws.set_order(1);
   ws.seek(stem);
   while (!ws.eof()) {
-    const std::string first = ws.str("WORD1");
+    const std::string_view first = ws.field_view(word1);
     if (!text::begins_with(first, stem)) break;
     if (SRAVSL(ws, st, first, 0, 0, stem, 0, 0) > 0) mark() = 1;  // the pair starts over
     ws.skip(1);
@@ -131,7 +133,7 @@ bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem) {
   ws.set_order(2);
   ws.seek(stem);
   while (!ws.eof()) {
-    const std::string second = ws.str("WORD2");
+    const std::string_view second = ws.field_view(word2);
     if (!text::begins_with(second, stem)) break;
     if (SRAVSL(ws, st, second, 0, 0, stem, 0, 0) > 0) ++mark();
     ws.skip(1);
