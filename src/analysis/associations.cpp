@@ -3,6 +3,7 @@
 #include "analysis/associations.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "analysis/cp866_words.h"
 #include "analysis/grammar.h"
@@ -161,13 +162,32 @@ class TriadWalker {
     return scramble::KODERTR(ws_.str("WORDB"), ws_.field_width("WORDB"));
   }
 
+  // The stem bounds MIMA gives a word (blanks around it ignored), worked out
+  // once for the walks of one word: they meet the same triad words again
+  // and again, and WORDL does not change meanwhile. Empty when the word has
+  // no stem (MIMA false).
+  const std::optional<StemBounds>& known_bounds(std::string_view word) {
+    key_.assign(trim_spaces(word));
+    auto it = bounds_.find(key_);
+    if (it == bounds_.end()) {
+      StemBounds b;
+      const bool stem = MIMA(c_.ws, c_.st, key_, b.LMIN, b.LMAX);
+      it = bounds_.emplace(key_, stem ? std::optional<StemBounds>(b) : std::nullopt).first;
+    }
+    return it->second;
+  }
+
+  // SRAVSL, with the word's bounds given when known (it would find the same).
   int match(Side side, std::string_view target, const StemBounds& bounds) {
-    return SRAVSL(c_.ws, c_.st, word_on(side), 0, 0, target, bounds.LMIN, bounds.LMAX);
+    const std::string word = word_on(side);
+    const std::optional<StemBounds>& b = known_bounds(word);
+    return SRAVSL(c_.ws, c_.st, word, b ? b->LMIN : 0, b ? b->LMAX : 0, target, bounds.LMIN, bounds.LMAX);
   }
 
   void add(long base_weight, int match, std::string_view word) {
     a_.IVES = base_weight + a_.IVESDOB + FVES(c_.ws) + match;
-    SBORMAS(c_, a_, word, false);
+    const std::optional<StemBounds>& b = known_bounds(word);
+    if (b) SBORMAS(c_, a_, word, false, *b); else SBORMAS(c_, a_, word, false);
   }
 
   // step +1 walks forward to the end; step -1 walks backward and stops
@@ -183,11 +203,8 @@ class TriadWalker {
     }
   }
 
-  StemBounds bounds_of(std::string_view word) {
-    StemBounds b;
-    MIMA(c_.ws, c_.st, word, b.LMIN, b.LMAX);
-    return b;
-  }
+  // (0, 0) when the word has no stem, as MIMA leaves them.
+  StemBounds bounds_of(std::string_view word) { return known_bounds(word).value_or(StemBounds{}); }
 
   // Scan A: triads whose word A matches the stem give their word B, then
   // B's siblings (other A's of the same B) and B's own chains.
@@ -254,6 +271,8 @@ class TriadWalker {
   Context& c_;
   AnalysisState& a_;
   table::Workspace& ws_;
+  std::unordered_map<std::string, std::optional<StemBounds>> bounds_;
+  std::string key_;
 };
 
 }  // namespace
