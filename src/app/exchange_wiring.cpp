@@ -8,7 +8,7 @@ namespace vorna::app {
 
 ExchangeCommands exchange_commands(const PersonalLines& lines) {
   ExchangeSettings settings;
-  settings.maintainer_email = std::string(lines.e_mail);
+  settings.maintainer_email = lines.e_mail;
   // An import that has run to its end has closed the base.
   auto after = [](ExchangeOutcome outcome) {
     return outcome == ExchangeOutcome::EndProgram ? AfterExchange::kStartAgain : AfterExchange::kGoOn;

@@ -78,14 +78,16 @@ void KONDIAL(Context& c, const PersonalLines& lines) {
     VIVEKR(c.ui, draw(c.env, kReproaches));
   }
 
-  VIVEKR(c.ui, "Моя страничка в INTERNET: "_1251 + text::utf8_to_cp1251(lines.web_page));
-  VIVEKR(c.ui, "Мой E-mail: "_1251 + text::utf8_to_cp1251(lines.e_mail) + ", ICQ " +
-                text::utf8_to_cp1251(lines.messenger));
+  if (!lines.web_page.empty())
+    VIVEKR(c.ui, "Моя страничка в INTERNET: "_1251 + text::utf8_to_cp1251(lines.web_page));
+  if (!lines.e_mail.empty()) VIVEKR(c.ui, "Мой E-mail: "_1251 + text::utf8_to_cp1251(lines.e_mail));
 
   const long sentences = stored_sentence_count(c.ws);
   const long exported = export_mark(c.ws);
   if (sentences > exported + 300) {
-    VIVEKR(c.ui, "Не забудьте нажать F11 и выслать на мой E-mail файл SENDME.ZIP!"_1251);
+    VIVEKR(c.ui, lines.e_mail.empty()
+                     ? "Не забудьте нажать F11 и передать файл SENDME.ZIP тому, кто ведет общую базу!"_1251
+                     : "Не забудьте нажать F11 и выслать на мой E-mail файл SENDME.ZIP!"_1251);
   }
 
   VIVEKR(c.ui, text::utf8_to_cp1251(lines.author_line));

@@ -1,6 +1,6 @@
 // The end of the conversation (KONDIAL): a thank-you matched to the length of
 // the conversation with a farewell phrase from KONDIAL.DIA (or a reproach when
-// nothing was said), the maintainer's contact lines, a reminder to send the
+// nothing was said), the contact lines that are set, a reminder to send the
 // export when many sentences were learned since the last one, the author line
 // and the date; then every table is closed and the last box shown.
 //

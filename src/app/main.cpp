@@ -19,11 +19,14 @@
 #include "app/sentence_listing.h"
 #include "base/base_check.h"
 #include "base/program_state.h"
+#include "contact_settings.h"
 #include "table/posix_env.h"
 #include "table/workspace.h"
 #include "starter/starter_base.h"
 #include "ui/console/console_front_end.h"
-#ifdef VORNA_HAVE_WX
+#ifdef VORNA_WINDOW_LINKED
+#include "ui/wx/window_front_end.h"
+#elif defined(VORNA_HAVE_WX)
 #include "ui/window_module.h"
 #endif
 
@@ -75,17 +78,46 @@ int check_or_repair(vorna::table::Env& env, CommandLine::Action action, const st
   }
 }
 
+#ifdef VORNA_HAVE_WX
+// The window front end: from its module, or linked in (the sanitized build).
+std::unique_ptr<vorna::ui::FrontEnd> open_window(int& argc, char** argv, std::string& why_not) {
+#ifdef VORNA_WINDOW_LINKED
+  return vorna::ui::wx::open_window_front_end(argc, argv, why_not);
+#else
+  return vorna::ui::open_window_module(argc, argv, why_not);
+#endif
+}
+#endif
+
 std::unique_ptr<vorna::ui::FrontEnd> window_or_nothing([[maybe_unused]] int& argc,
                                                        [[maybe_unused]] char** argv) {
 #ifdef VORNA_HAVE_WX
   std::string why_not;
-  auto window = vorna::ui::open_window_module(argc, argv, why_not);
+  auto window = open_window(argc, argv, why_not);
   if (!window) std::cerr << "vorna: " << why_not << "; разговор пойдёт в терминале\n";
   return window;
 #else
   std::cerr << "vorna: в этой сборке нет окна; разговор пойдёт в терминале\n";
   return nullptr;
 #endif
+}
+
+// A conversation that cannot start: a desktop user who started the window
+// from the menu sees no terminal, so the window shows the message in a box
+// when a display opens (and the terminal gets the line as well).
+int refuse_to_start(bool console, [[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
+                    const std::string& message) {
+#ifdef VORNA_HAVE_WX
+  if (!console) {
+    std::string why_not;
+    if (auto window = open_window(argc, argv, why_not)) {
+      window->report_fatal(message);
+      return 1;
+    }
+  }
+#endif
+  std::cerr << "vorna: " << message << '\n';
+  return 1;
 }
 
 }  // namespace
@@ -120,6 +152,7 @@ int main(int argc, char** argv) {
         return std::filesystem::is_regular_file(folder / "CONST.DIA", ignored);
       });
   if (!choice.base) {
+    if (line.action == CommandLine::Action::kConverse) return refuse_to_start(line.console, argc, argv, choice.error);
     std::cerr << "vorna: " << choice.error << '\n';
     return 1;
   }
@@ -154,6 +187,8 @@ int main(int argc, char** argv) {
   }
 
   vorna::app::ConversationOptions options;
+  options.lines.web_page = vorna::app::build::kContactWebPage;
+  options.lines.e_mail = vorna::app::build::kContactEmail;
   options.exchange = vorna::app::exchange_commands(options.lines);
   return vorna::app::run_conversation(*front_end, env, *choice.base, std::move(options));
 }

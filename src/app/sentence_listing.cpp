@@ -1,7 +1,12 @@
 #include "app/sentence_listing.h"
 
-#include <string>
+#include <unistd.h>
 
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "base/folder_making.h"
 #include "base/stored_sentences.h"
 #include "table/workspace.h"
 #include "text/codepage.h"
@@ -17,13 +22,39 @@ std::string file_shown(const std::filesystem::path& folder, const std::string& f
   return (p.has_parent_path() ? p : folder / p).string();
 }
 
+// Why a file could not be written into `folder`, as far as can be told after
+// the fact: no right to write there, else a failed write (most often a full
+// disk).
+std::string write_fault(const std::filesystem::path& folder) {
+  if (::access(folder.c_str(), W_OK) != 0) return file_system_fault(std::error_code(errno, std::generic_category()));
+  return "запись не удалась (возможно, на диске нет места)";
+}
+
+// Earlier versions stored a typed Ё as the Latin E; in the listing and the
+// text export such an E inside a Russian word reads as the Cyrillic Е, so a
+// search for the word finds it and an import of the file learns it spelled as
+// typed now. A Latin word keeps its E.
+std::string with_cyrillic_e(std::string text_cp1251) {
+  const auto russian = [](unsigned char b) { return b >= 0xC0 || b == 0xA8 || b == 0xB8; };
+  const auto latin = [](unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); };
+  const std::size_t n = text_cp1251.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (text_cp1251[i] != 'E') continue;
+    const auto before = static_cast<unsigned char>(i > 0 ? text_cp1251[i - 1] : ' ');
+    const auto after = static_cast<unsigned char>(i + 1 < n ? text_cp1251[i + 1] : ' ');
+    if ((russian(before) || russian(after)) && !latin(before) && !latin(after)) text_cp1251[i] = '\xC5';
+  }
+  return text_cp1251;
+}
+
 }  // namespace
 
 int list_sentences(table::Env& env, const std::filesystem::path& folder, long since, std::ostream& out,
                    std::ostream& err) {
   try {
     const StoredCounts counts = for_each_stored_sentence(env, folder, since, [&](const StoredSentence& s) {
-      out << s.number << '\t' << (s.forgotten ? std::string("[забыта]") : text::cp1251_to_utf8(s.text)) << '\n';
+      out << s.number << '\t' << (s.forgotten ? std::string("[забыта]") : text::cp1251_to_utf8(with_cyrillic_e(s.text)))
+          << '\n';
     });
     out.flush();
     err << "vorna: фраз показано: " << counts.shown << ", из них забытых: " << counts.forgotten
@@ -44,6 +75,19 @@ int export_text(table::Env& env, const std::filesystem::path& folder, const std:
     err << "vorna: " << shown << ": файл уже есть; он не изменён. Укажите другое имя или удалите его.\n";
     return 1;
   }
+  // The folder is looked at first, so the message says what stands in the way
+  // in the user's words rather than as the system's error on the ".part" file.
+  const std::filesystem::path into = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  if (!std::filesystem::exists(into, ec)) {
+    err << "vorna: " << shown << " не записан: папки " << into.string()
+        << " нет. Укажите файл в существующей папке.\n";
+    return 1;
+  }
+  if (!std::filesystem::is_directory(into, ec)) {
+    err << "vorna: " << shown << " не записан: " << into.string() << " — файл, а не папка.\n";
+    return 1;
+  }
   std::filesystem::path part = file;
   part += ".part";
   if (env.exists(part)) {
@@ -56,7 +100,7 @@ int export_text(table::Env& env, const std::filesystem::path& folder, const std:
   try {
     counts = for_each_stored_sentence(env, folder, 1, [&](const StoredSentence& s) {
       if (s.forgotten || s.text.empty()) return;
-      written += text::cp1251_to_utf8(s.text);
+      written += text::cp1251_to_utf8(with_cyrillic_e(s.text));
       written += '\n';
       ++lines;
     });
@@ -80,9 +124,9 @@ int export_text(table::Env& env, const std::filesystem::path& folder, const std:
       return 1;
     }
     env.rename(part, file);
-  } catch (const table::IoError& e) {
+  } catch (const table::IoError&) {
     env.remove(part);
-    err << "vorna: " << shown << " не записан: " << e.what() << '\n';
+    err << "vorna: " << shown << " не записан: " << write_fault(into) << ". Укажите другую папку.\n";
     return 1;
   }
   out << "vorna: в " << shown << " записано фраз: " << lines

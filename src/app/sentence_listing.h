@@ -13,6 +13,8 @@ namespace vorna::app {
 
 // Prints every sentence numbered `since` or higher, one a line as
 // "NUMBER<TAB>TEXT" in UTF-8; a forgotten one shows "[забыта]" for its text.
+// A Latin E inside a Russian word (the Ё of bases written by earlier
+// versions) is shown as the Cyrillic Е, here and in the text export.
 // A summary line (how many were printed and how many of them are forgotten)
 // goes to `err`, so the listing itself can be piped. Returns the exit status:
 // 0, or 1 with the error (naming the file) on `err`.

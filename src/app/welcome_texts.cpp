@@ -33,7 +33,11 @@ AboutTexts about_texts(std::string_view version, const PersonalLines& lines) {
   AboutTexts t;
   t.ONAZN = "  Программа VORNA ведет диалог с человеком на любую тему,"_1251 + "\r\n" +
             "пытаясь имитировать искусственный интеллект. Посоревнуйтесь!"_1251;
-  t.OPROG = "VORNA " + std::string(version) + "\r\n" + window_lines(lines.author_box);
+  std::string author(lines.author_box);
+  if (!lines.e_mail.empty()) author += "\nE-mail: " + lines.e_mail;
+  if (!lines.web_page.empty()) author += "\nСтраничка: " + lines.web_page;
+  author += "\n" + std::string(lines.author_years);
+  t.OPROG = "VORNA " + std::string(version) + "\r\n" + window_lines(author);
   t.BLAG = window_lines(lines.thanks_box);
   return t;
 }

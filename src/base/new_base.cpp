@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/folder_making.h"
 #include "base/remind.h"
 #include "base/schema.h"
 #include "table/create_table.h"
@@ -65,9 +66,7 @@ void create_empty_base(table::Env& env, const std::filesystem::path& folder) {
 
   // The Env seam has no directory call; making the folder is the one file
   // system step taken outside it.
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) throw table::TableError("cannot create the folder: " + ec.message(), folder.string());
+  make_base_folder(folder);
 
   try {
     write_files(env, folder);

@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/folder_making.h"
 #include "table/workspace.h"
 
 namespace vorna {
@@ -33,14 +34,21 @@ bool held(table::Env& env, const fs::path& folder) {
 // the file-system steps taken outside it.
 StagingFolder::StagingFolder(table::Env& env, const fs::path& base_folder, long process_id)
     : env_(env), path_(base_folder / (kPrefix + std::to_string(process_id))) {
+  make_base_folder(base_folder);
   std::error_code ec;
   fs::remove_all(path_, ec);
-  fs::create_directories(path_, ec);
-  if (ec) throw table::TableError("cannot create the folder for the new base: " + ec.message(), path_.string());
+  ec.clear();
+  fs::create_directory(path_, ec);
+  // The staging folder is the program's own business: the message names the
+  // folder the user chose.
+  if (ec)
+    throw FolderNotMade("В папку " + base_folder.string() + " нельзя записать базу знаний: " + file_system_fault(ec) +
+                        ". Укажите другую папку.");
   try {
     lock_ = env_.open(path_ / kLockFile, table::OpenMode::kCreate);
     if (!lock_->lock(0, 1, table::LockKind::kWrite, false))
-      throw table::TableError("another run is making a base in this folder", path_.string());
+      throw table::TableError("в эту папку уже записывает новую базу другой запуск VORNA; дождитесь его конца",
+                              base_folder.string());
   } catch (const table::IoError& e) {
     throw table::TableError(e.what(), path_.string());
   }

@@ -15,8 +15,10 @@
 
 namespace vorna {
 
-// A staging folder in use: created (emptied first) with its lock held until
-// release() or destruction. Throws TableError naming the folder on failure.
+// A staging folder in use: created (emptied first; the base folder made
+// first when missing) with its lock held until release() or destruction.
+// Throws FolderNotMade (folder_making.h), naming the base folder, when either
+// cannot be made; TableError when another run holds the staging folder.
 class StagingFolder {
  public:
   StagingFolder(table::Env& env, const std::filesystem::path& base_folder, long process_id);

@@ -34,8 +34,9 @@ enum class ExchangeOutcome {
 };
 
 struct ExchangeSettings {
-  // Named in the message that asks the user to send the archive.
-  std::string maintainer_email = "vorna.base@example.org";
+  // Named in the message that asks the user to send the archive; empty: not
+  // set, and the message asks to give it to whoever keeps the shared base.
+  std::string maintainer_email;
 };
 
 // Export: the sentences after CONST's KOLSENT1 go into the archive

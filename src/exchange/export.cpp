@@ -135,7 +135,9 @@ ExchangeOutcome PZIP(Context& c, const ExchangeSettings& settings) {
   const std::optional<std::string> name = exchange::free_export_name(c.ws);
   if (!name) {
     c.ui.info("В папке VORNA уже есть файлы экспорта SENDME.ZIP и SENDME01.ZIP ... SENDME"_1251 +
-              std::to_string(exchange::kLastExportNumber) + ".ZIP. Вышлите их на E-mail: "_1251 + email +
+              std::to_string(exchange::kLastExportNumber) + ".ZIP. "_1251 +
+              (email.empty() ? "Передайте их тому, кто ведет общую базу VORNA"_1251
+                             : "Вышлите их на E-mail: "_1251 + email) +
               ", удалите из папки VORNA и повторите экспорт."_1251);
     return ExchangeOutcome::Returned;
   }
@@ -179,8 +181,9 @@ ExchangeOutcome PZIP(Context& c, const ExchangeSettings& settings) {
   }
 
   c.ui.cursor_arrow();
-  c.ui.info("Файл экспорта "_1251 + exchange::shown_path(c.ws.path_of(archive)) +
-            " подготовлен. Вышлите его и все файлы вида sendmeXX.zip на E-mail: "_1251 + email +
+  c.ui.info("Файл экспорта "_1251 + exchange::shown_path(c.ws.path_of(archive)) + " подготовлен. "_1251 +
+            (email.empty() ? "Передайте его и все файлы вида sendmeXX.zip тому, кто ведет общую базу VORNA"_1251
+                           : "Вышлите его и все файлы вида sendmeXX.zip на E-mail: "_1251 + email) +
             ". Удалите их из папки VORNA. Спасибо!"_1251);
   c.ws.erase("NSENTNEW.DIA");
   c.ws.erase("SENTNEW");

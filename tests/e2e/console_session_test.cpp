@@ -65,7 +65,10 @@ TEST(ConsoleSession, ConversationOnAFreshBaseLeavesASoundBase) {
     EXPECT_TRUE(contains(talk.out, "\n" + p + "\nVORNA: ")) << p << "\n" << talk.out;
   EXPECT_TRUE(contains(talk.out, "[i] ВЫ НИЧЕГО НЕ СКАЗАЛИ!\n"));
   EXPECT_TRUE(contains(talk.out, "Программа VORNA ведет диалог с человеком"));
-  EXPECT_TRUE(contains(talk.out, "Моя страничка в INTERNET: "));
+  // A build given no contact lines names no address anywhere.
+  EXPECT_TRUE(contains(talk.out, "Автор программы VORNA: "));
+  EXPECT_FALSE(contains(talk.out, "INTERNET")) << talk.out;
+  EXPECT_FALSE(contains(talk.out, "E-mail")) << talk.out;
   const std::string last_box = "Спасибо! Спасибо! Спасибо!\n";
   EXPECT_TRUE(talk.out.size() >= last_box.size() &&
               talk.out.compare(talk.out.size() - last_box.size(), last_box.size(), last_box) == 0);
@@ -150,6 +153,39 @@ TEST(ConsoleSession, CommandLineErrorsAndInformation) {
   const Outcome file = run_vorna(dir.path(), "", "--console --base plain-file", "");
   EXPECT_EQ(file.status, 1);
   EXPECT_TRUE(contains(file.err, "plain-file (из --base) — не папка")) << file.err;
+}
+
+// Folders that cannot take what is asked: one Russian message naming the
+// user's own path and what to do, never a folder of the program's own.
+TEST(ConsoleSession, FoldersThatCannotBeWrittenAreNamedInRussian) {
+  TempFolder dir;
+  std::ofstream(dir.path() / "plain-file") << "not a folder";
+  ASSERT_EQ(run_vorna(dir.path(), "", "--new-base b", "").status, 0);
+  const std::string data_under_a_file = "-u VORNA_BASE XDG_DATA_HOME='" + (dir.path() / "plain-file").string() + "'";
+  const struct {
+    const char* arguments;
+    std::string environment;
+    std::string message;  // the last line of the error output
+  } cases[] = {
+      {"--new-base plain-file", "",
+       "vorna: plain-file — это файл, а не папка. Базу знаний можно записать только в папку: укажите папку "
+       "(её создаст VORNA) или другое имя.\n"},
+      {"--new-base plain-file/base", "",
+       "vorna: Папку plain-file/base создать нельзя: часть пути — файл, а не папка. Укажите другую папку для базы "
+       "знаний.\n"},
+      {"--export-text nodir/x --base b", "",
+       "vorna: nodir/x не записан: папки nodir нет. Укажите файл в существующей папке.\n"},
+      {"--console", data_under_a_file,
+       "vorna: VORNA не может продолжать: Папку " + (dir.path() / "plain-file" / "vorna").string() +
+           " создать нельзя: часть пути — файл, а не папка. Укажите другую папку для базы знаний.\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_vorna(dir.path(), c.environment, c.arguments, "");
+    EXPECT_EQ(o.status, 1) << c.arguments;
+    EXPECT_TRUE(o.err.size() >= c.message.size() &&
+                o.err.compare(o.err.size() - c.message.size(), c.message.size(), c.message) == 0)
+        << c.arguments << "\n" << o.err;
+  }
 }
 
 // The menu's exchange commands through the real program: a text import ends

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The conversation window under a private Xvfb: start `vorna` on a fresh
-# base, type a phrase into the input box, press Enter, read the answer back
+# The conversation window under a private Xvfb: see the box of a start on a
+# folder without a base; start `vorna` on a fresh base, type a phrase into the input box, press Enter, read the answer back
 # from the transcript pane, see an 80-character answer line whole, export
-# with F11, import a text file and the export's archive chosen elsewhere
-# (the conversation starting again after each), click in the pane and go on
+# with F11, import a text file and the export's archive chosen elsewhere in
+# the file dialog (the conversation starting again after each), click in the pane and go on
 # typing, forget the last phrase taught and the last answer from the menu,
 # close the window as a window manager would, see the goodbye, find the two
 # sentences marked forgotten by `vorna --list`, and keep screenshots.
@@ -11,9 +11,10 @@
 #   window_test.sh VORNA X11_WINDOW_TOOL ARTEFACT_DIR
 #
 # The pane is read through VORNA_TRANSCRIPT_FILE: after every change the
-# window writes the control's whole text there. The file dialogs are answered
-# through VORNA_CHOOSE_FILE_FROM (the file chosen is the first line of the
-# file it names). Exit 77 (skipped) only when Xvfb is missing.
+# window writes the control's whole text there. Each import's file is picked
+# in the toolkit's own file dialog: its path typed into the dialog's location
+# field and confirmed, as a user would. Exit 77 (skipped) only when Xvfb is
+# missing.
 set -uo pipefail
 
 vorna=$1 tool=$2 artefacts=$3
@@ -27,9 +28,10 @@ for need in xdotool import; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorna-window-XXXXXX")
-xvfb_pid="" vorna_pid=""
+xvfb_pid="" vorna_pid="" refused_pid=""
 cleanup() {
   [ -n "$vorna_pid" ] && kill "$vorna_pid" 2>/dev/null
+  [ -n "$refused_pid" ] && kill "$refused_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -56,6 +58,10 @@ wait_for() {
   return 1
 }
 
+# Whether process $1 ends within ten seconds.
+gone() { ! kill -0 "$1" 2>/dev/null; }
+ended() { wait_for 10 gone "$1"; }
+
 # A private display: Xvfb picks a free number and tells it through fd 3.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -65,9 +71,28 @@ wait_for 10 test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did no
 display=":$(head -n1 "$work/display")"
 export DISPLAY=$display
 
+# A conversation that cannot start (no base in the folder named) says so in a
+# box: whoever started it from the menu has no terminal to read.
+mkdir "$work/empty"
+"$vorna" --base "$work/empty" >"$work/refused.log" 2>&1 &
+refused_pid=$!
+first_box() { "$tool" list | awk '$4 != "vorna" { print $1; exit }'; }
+some_box() { test -n "$(first_box)"; }
+wait_for 20 some_box || { cat "$work/refused.log"; fail "no box when the base folder holds no base"; }
+sleep 0.3
+import -window root "$artefacts/window-no-base.png"
+# Without a window manager a window without a parent gets no focus by itself.
+xdotool windowfocus --sync "$(first_box)"
+xdotool key Return
+ended "$refused_pid" || fail "the program did not end after the box about the missing base"
+wait "$refused_pid"; status=$?
+refused_pid=""
+[ "$status" -eq 1 ] || fail "without a base the program ended with status $status, not 1"
+grep -qF "нет базы знаний" "$work/refused.log" || fail "the missing base not named: $(cat "$work/refused.log")"
+
 "$vorna" --new-base "$work/base" >/dev/null || fail "could not write a fresh base"
 
-VORNA_TRANSCRIPT_FILE="$work/transcript.txt" VORNA_CHOOSE_FILE_FROM="$work/choice" \
+VORNA_TRANSCRIPT_FILE="$work/transcript.txt" \
   "$vorna" --base "$work/base" >"$work/vorna.log" 2>&1 &
 vorna_pid=$!
 
@@ -163,6 +188,19 @@ menu_item() {
   xdotool mousemove 0 0
 }
 
+# The file dialog an import opens: Ctrl+L opens its location field, where the
+# file's full path is typed (over whatever the field proposes) and confirmed.
+pick_in_file_dialog() {
+  wait_for 10 other_windows "$window" || fail "no file dialog for $1"
+  sleep 0.5
+  xdotool key ctrl+l
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$1"
+  sleep 0.5
+  xdotool key Return
+}
+
 # F11 exports what was said; the conversation goes on.
 xdotool key F11
 wait_for 20 test -f "$work/base/SENDME.ZIP" || fail "F11 made no SENDME.ZIP"
@@ -174,21 +212,20 @@ mv "$work/base/SENDME.ZIP" "$work/mail/SENDME.ZIP"
 # A text file chosen anywhere; the conversation starts again on the grown base.
 printf '%s\n' "Фраза из выбранного файла о дальних звёздах и планетах" \
   "Ещё одна фраза из того же файла о тёплом летнем море" >"$work/phrases.txt"
-echo "$work/phrases.txt" >"$work/choice"
 menu_item 2
+pick_in_file_dialog "$work/phrases.txt"
 accept_until_restarts 30 1 || fail "the text import did not start the conversation again"
 
 # The archive another copy would send, straight from where it lies.
-echo "$work/mail/SENDME.ZIP" >"$work/choice"
 menu_item 1
+pick_in_file_dialog "$work/mail/SENDME.ZIP"
 accept_until_restarts 30 2 || fail "the import from SENDME.ZIP did not start the conversation again"
 [ -e "$work/mail/NSENTNEW.DIA" ] || [ -e "$work/base/NSENTNEW.DIA" ] && fail "the archive was unpacked to disk"
 # The archive holds what was said before the export, offered as stored: the
 # phrase as the pane shows it was typed (a busy server may have garbled it),
-# upper case, matched up to its first Ё (the stored form spells it otherwise)
-# and without its last characters.
+# upper case, its Ё read as Е, and without its last characters.
 first_said=$(awk '/^VORNA: / { if (++n == 2) { print prev; exit } } { prev = $0 }' "$work/transcript.txt")
-stored_form=$(printf '%s' "$first_said" | perl -CSDA -ne 'chomp; $_ = uc; s/\x{401}.*//; print substr($_, 0, length($_) - 3)')
+stored_form=$(printf '%s' "$first_said" | perl -CSDA -ne 'chomp; $_ = uc; s/\x{401}/\x{415}/g; print substr($_, 0, length($_) - 3)')
 [ -n "$stored_form" ] || fail "the first phrase said is not in the transcript"
 pane_has "$stored_form" || fail "the archive's sentence was not offered: $stored_form"
 
@@ -229,7 +266,7 @@ answer=$(grep '^VORNA: ' "$work/transcript.txt" | tail -n1)
 
 # Close the window as the title-bar button or Alt+F4 would.
 "$tool" close "$window" || fail "could not send the close request"
-wait_for 20 pane_has "Моя страничка в INTERNET: " || fail "no goodbye in the pane"
+wait_for 20 pane_has "Автор программы VORNA: " || fail "no goodbye in the pane"
 wait_for 20 other_windows "$window" || fail "no last message box"
 sleep 0.3
 import -window root "$artefacts/window-goodbye.png"
@@ -242,11 +279,7 @@ case "$goodbye" in
   *) fail "the goodbye does not begin with a thank-you line" ;;
 esac
 xdotool key Return
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$vorna_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$vorna_pid" 2>/dev/null && fail "the program did not end after the last box"
+ended "$vorna_pid" || fail "the program did not end after the last box"
 wait "$vorna_pid"; status=$?
 vorna_pid=""
 cp "$work/transcript.txt" "$artefacts/transcript.txt"

@@ -152,7 +152,9 @@ TEST(TextExport, TheTextImportReadsItBack) {
   EXPECT_NE(err2.str().find(file.string() + ": файл уже есть"), std::string::npos) << err2.str();
   std::ostringstream out3, err3;
   EXPECT_EQ(export_text(from.env, from.path(), from.path() / "no-folder" / "x.txt", out3, err3), 1);
-  EXPECT_NE(err3.str().find("no-folder/x.txt"), std::string::npos) << err3.str();
+  EXPECT_NE(err3.str().find("no-folder/x.txt не записан: папки " + (from.path() / "no-folder").string() + " нет."),
+            std::string::npos)
+      << err3.str();
   EXPECT_FALSE(std::filesystem::exists(from.path() / "no-folder"));
 
   TestBase to;
@@ -170,6 +172,23 @@ TEST(TextExport, TheTextImportReadsItBack) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (i != 2) expected.push_back(lines[i]);
   EXPECT_EQ(back, expected) << written;
+}
+
+// Bases written by earlier versions hold a typed Ё as the Latin E: the listing
+// and the text export show it as the Cyrillic Е inside a Russian word, and
+// leave a Latin word's E alone.
+TEST(Listing, TheLatinEOfOldBasesReadsAsCyrillicInsideRussianWords) {
+  TestBase base;
+  base.add_sentences({w("ДАЛ") + "E" + w("КИХ ЗВ") + "E" + w("ЗД И ") + "E" + w("ЛКА, HELLO, E-MAIL И ") + "E"});
+  std::ostringstream out, err;
+  ASSERT_EQ(list_sentences(base.env, base.path(), 1, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "1\tДАЛЕКИХ ЗВЕЗД И ЕЛКА, HELLO, E-MAIL И E\n");
+  const auto file = base.path() / "export.txt";
+  ASSERT_EQ(export_text(base.env, base.path(), file, out, err), 0) << err.str();
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "ДАЛЕКИХ ЗВЕЗД И ЕЛКА, HELLO, E-MAIL И E");
 }
 
 }  // namespace

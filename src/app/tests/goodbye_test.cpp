@@ -7,6 +7,7 @@
 #include "app/goodbye.h"
 #include "app/start_up.h"
 #include "app/tests/fixture.h"
+#include "app/welcome_texts.h"
 #include "table/workspace.h"
 #include "text/codepage.h"
 
@@ -23,12 +24,12 @@ struct Farewell {
     ui.transcript = start_up(c);
   }
   // Lines of the pane that the goodbye added, UTF-8.
-  std::vector<std::string> run(long phrases, long seconds) {
+  std::vector<std::string> run(long phrases, long seconds, const PersonalLines& lines_shown = {}) {
     st.NOMFR = phrases;
     st.ISENT = 1 + phrases;  // ISHSENT 1 per phrase answered
     base.env.set_seconds_since_midnight(seconds);
     const std::size_t from = ui.transcript.size();
-    KONDIAL(c, PersonalLines{});
+    KONDIAL(c, lines_shown);
     std::vector<std::string> lines;
     std::istringstream added(text::cp1251_to_utf8(ui.transcript.substr(from)));
     for (std::string line; std::getline(added, line);) {
@@ -76,12 +77,14 @@ TEST(Goodbye, ThankYouMatchesTheLengthOfTheConversation) {
 TEST(Goodbye, FullSequenceAndTheBaseLeftUnchanged) {
   TestBase base;
   Farewell f(base);
-  const auto lines = f.run(3, 8);
-  const PersonalLines p;
+  PersonalLines p;
+  p.web_page = "https://vorna.example.net";
+  p.e_mail = "keeper@example.net";
+  const auto lines = f.run(3, 8, p);
   const std::vector<std::string> expected = {
       "VORNA: Спасибо за беседу. ",  // an empty farewell table adds nothing
-      "Моя страничка в INTERNET: " + std::string(p.web_page),
-      "Мой E-mail: " + std::string(p.e_mail) + ", ICQ " + std::string(p.messenger),
+      "Моя страничка в INTERNET: https://vorna.example.net",
+      "Мой E-mail: keeper@example.net",
       std::string(p.author_line),
       "14/12/05 г.",
   };
@@ -100,18 +103,58 @@ TEST(Goodbye, FullSequenceAndTheBaseLeftUnchanged) {
   EXPECT_EQ(check.num("KOLSENT1"), 0);
 }
 
+// The "Автор" box names the contacts that are set, and no others.
+TEST(About, AuthorBoxNamesOnlyTheContactsSet) {
+  PersonalLines both;
+  both.e_mail = "keeper@example.net";
+  both.web_page = "https://vorna.example.net";
+  PersonalLines page_only;
+  page_only.web_page = "https://vorna.example.net";
+  const struct {
+    PersonalLines lines;
+    std::string box;
+  } cases[] = {
+      {PersonalLines{}, "VORNA 5.3\r\nРазработчики: команда VORNA.\r\nНаписано в 2026 году."},
+      {both, "VORNA 5.3\r\nРазработчики: команда VORNA.\r\nE-mail: keeper@example.net\r\n"
+             "Страничка: https://vorna.example.net\r\nНаписано в 2026 году."},
+      {page_only, "VORNA 5.3\r\nРазработчики: команда VORNA.\r\nСтраничка: https://vorna.example.net\r\n"
+                  "Написано в 2026 году."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::cp1251_to_utf8(about_texts("5.3", c.lines).OPROG), c.box);
+}
+
+// No contact set (the build names none): no line names an address, and the
+// export reminder says to give the archive to whoever keeps the shared base.
+TEST(Goodbye, WithoutContactsNoAddressLines) {
+  TestBase base;
+  Farewell f(base);
+  const auto lines = f.run(3, 8);
+  EXPECT_EQ(lines, (std::vector<std::string>{"VORNA: Спасибо за беседу. ", std::string(PersonalLines{}.author_line),
+                                             "14/12/05 г."}));
+}
+
 TEST(Goodbye, ExportReminderAfterMoreThan300NewSentences) {
-  const std::string reminder = "Не забудьте нажать F11 и выслать на мой E-mail файл SENDME.ZIP!";
-  for (const long count : {305L, 306L}) {
-    TestBase base;
-    base.set_const("KOLSENT1", 5L);
-    base.add_blank_sentences(count);
-    // The farewell table is opened before the sentence count is read.
-    base.add_farewells({w("До встречи!")});
-    Farewell f(base);
-    const auto lines = f.run(2, 8);
-    EXPECT_EQ(contains(lines, reminder), count == 306) << count << " sentences";
-    EXPECT_EQ(lines[0], "VORNA: Спасибо за беседу. До встречи!");
+  PersonalLines with_mail;
+  with_mail.e_mail = "keeper@example.net";
+  const struct {
+    PersonalLines lines;
+    std::string reminder;
+  } cases[] = {
+      {with_mail, "Не забудьте нажать F11 и выслать на мой E-mail файл SENDME.ZIP!"},
+      {PersonalLines{}, "Не забудьте нажать F11 и передать файл SENDME.ZIP тому, кто ведет общую базу!"},
+  };
+  for (const auto& c : cases) {
+    for (const long count : {305L, 306L}) {
+      TestBase base;
+      base.set_const("KOLSENT1", 5L);
+      base.add_blank_sentences(count);
+      // The farewell table is opened before the sentence count is read.
+      base.add_farewells({w("До встречи!")});
+      Farewell f(base);
+      const auto lines = f.run(2, 8, c.lines);
+      EXPECT_EQ(contains(lines, c.reminder), count == 306) << count << " sentences";
+      EXPECT_EQ(lines[0], "VORNA: Спасибо за беседу. До встречи!");
+    }
   }
 }
 

@@ -185,6 +185,18 @@ TEST(Export, AnArchiveThatCannotBeWrittenKeepsTheSentencesForNextTime) {
   EXPECT_EQ(base.setting("KOLSENT1"), 2);
 }
 
+// No address set for the build: the message names no address, only where the
+// archive lies and whom to give it to.
+TEST(Export, WithoutAnAddressTheMessageSaysWhereTheArchiveIsAndWhoTakesIt) {
+  TestBase base;
+  base.learn({"Фраза для того, кто ведет базу"});
+  EXPECT_EQ(PZIP(base.c()), ExchangeOutcome::Finished);
+  EXPECT_EQ(base.ui().last_info_utf8(),
+            "Файл экспорта " + (base.folder() / "SENDME.ZIP").string() +
+                " подготовлен. Передайте его и все файлы вида sendmeXX.zip тому, кто ведет общую базу VORNA. "
+                "Удалите их из папки VORNA. Спасибо!");
+}
+
 TEST(Export, RefusesWhenNoNameIsFreeOrTheBaseIsDamaged) {
   {
     TestBase base;
@@ -196,7 +208,9 @@ TEST(Export, RefusesWhenNoNameIsFreeOrTheBaseIsDamaged) {
       base.write_file(name, "x");
     }
     EXPECT_EQ(PZIP(base.c()), ExchangeOutcome::Returned);
-    EXPECT_NE(base.ui().last_info_utf8().find("SENDME99.ZIP"), std::string::npos);
+    EXPECT_NE(base.ui().last_info_utf8().find("SENDME99.ZIP. Передайте их тому, кто ведет общую базу VORNA, удалите"),
+              std::string::npos)
+        << base.ui().last_info_utf8();
     EXPECT_EQ(base.setting("KOLSENT1"), 0);
     EXPECT_EQ(base.read_file("SENDME.ZIP"), "x");
   }

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 #include "conversation_window.h"
@@ -71,16 +70,8 @@ class WindowFrontEnd final : public FrontEnd, public Port {
     busy_ = false;
   }
   // The toolkit's file dialog, in the request's folder with its file
-  // proposed. Test aid: when VORNA_CHOOSE_FILE_FROM names a file, no dialog
-  // opens; its first line is the file chosen (no such file: the user
-  // cancelled), so a test under a bare X server needs no clicking.
+  // proposed.
   std::optional<std::filesystem::path> choose_file(const FileRequest& request) override {
-    if (const char* scripted = std::getenv("VORNA_CHOOSE_FILE_FROM"); scripted && *scripted) {
-      std::ifstream in(scripted);
-      std::string line;
-      if (!std::getline(in, line) || line.empty()) return std::nullopt;
-      return std::filesystem::path(line);
-    }
     wxString patterns;
     for (const std::string& p : request.patterns) {
       // GTK matches patterns by letter case: offer both.
@@ -92,8 +83,9 @@ class WindowFrontEnd final : public FrontEnd, public Port {
     wxFileDialog dialog(window_, to_wx(request.title), wxString::FromUTF8(request.folder.string()),
                         wxString::FromUTF8(request.file_name), wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-    const wxScopedCharBuffer path = dialog.GetPath().utf8_str();
-    return std::filesystem::path(std::string(path.data(), path.length()));
+    // utf8_string() copies: a buffer from utf8_str() of the temporary
+    // GetPath() would point into that string's storage, gone at the semicolon.
+    return std::filesystem::path(dialog.GetPath().utf8_string());
   }
 
   // Before the window exists (the first run writing its base), long work

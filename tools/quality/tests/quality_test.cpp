@@ -65,7 +65,7 @@ TEST(PlainStems, EndingsComeOffAndFunctionWordsDropOut) {
   const std::pair<const char*, const char*> cases[] = {
       {"Какую музыку ты слушаешь?", "МУЗЫК СЛУША"},
       {"Я люблю кошек, а ты?", "КОШЕК"},
-      {"Мы гуляли вдвоём до рассвета.", "ГУЛЯ ВДВОEМ РАССВЕТ"},  // Ё as the window makes it
+      {"Мы гуляли вдвоём до рассвета.", "ГУЛЯ ВДВО РАССВЕТ"},  // Ё read as Е: the ending comes off as in "вдвоем"
       {"Кот и чай", "КОТ ЧАЙ"},
       {"Учиться, учусь!", "УЧИ УЧУ"},
       {"Ты можешь это сделать?", "СДЕЛА"},
