@@ -24,6 +24,7 @@ class InputBox {
 
 enum class MenuCommand {
   kImportBase,  // "Импорт базы"
+  kMergeArchives,  // "Слияние архивов" (several exports at once, reviewed in one list)
   kImportText,  // "Импорт текста"
   kExportBase,  // "Экспорт базы"
   kPurpose,     // "Назначение"

@@ -15,6 +15,7 @@
 #include <iostream>
 
 #include "conversation_window.h"
+#include "merge_window.h"
 
 namespace vorna::ui::wx {
 
@@ -30,6 +31,7 @@ class WindowFrontEnd final : public FrontEnd, public Port {
   WindowFrontEnd() = default;
   ~WindowFrontEnd() override {
     progress_box_.reset();  // toolkit objects go before the toolkit
+    stoppable_.close();
     if (wxTheApp) wxTheApp->OnExit();
     wxEntryCleanup();
   }
@@ -96,6 +98,14 @@ class WindowFrontEnd final : public FrontEnd, public Port {
     return std::filesystem::path(std::string(path.data(), path.length()));
   }
 
+  std::vector<std::filesystem::path> choose_files(const FileRequest& request) override {
+    return pick_files(window_, request);
+  }
+  std::optional<std::vector<bool>> review_sentences(const SentenceReview& review) override {
+    return review_in_window(window_, review);
+  }
+  bool progress_or_stop(long done, long total) override { return stoppable_.report(window_, done, total); }
+
   // Before the window exists (the first run writing its base), long work
   // shows a progress box of its own.
   void progress(long done, long total) override {
@@ -157,6 +167,7 @@ class WindowFrontEnd final : public FrontEnd, public Port {
   ConversationWindow* window_ = nullptr;
   std::unique_ptr<wxProgressDialog> progress_box_;
   long progress_total_ = 0;
+  StoppableProgress stoppable_;
   std::string pending_;
   bool busy_ = false;
 };
