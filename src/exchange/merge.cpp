@@ -190,7 +190,8 @@ ExchangeOutcome merge_archives(Context& c) {
   review.title = "Слияние архивов: новые фразы"_1251;
   review.summary = survey_table(survey);
   review.question = "Выучить все новые фразы ("_1251 + std::to_string(survey.fresh.size()) + ")?"_1251;
-  for (const MergeArchive& a : survey.archives) review.sources.push_back(shown_path(a.path));
+  // The list has room for the archive's name; the summary gives whole paths.
+  for (const MergeArchive& a : survey.archives) review.sources.push_back(text::utf8_to_cp1251(a.path.filename().string()));
   review.sentences.reserve(survey.fresh.size());
   review.source_of.reserve(survey.fresh.size());
   for (const MergeSentence& s : survey.fresh) {

@@ -95,12 +95,11 @@ has_review() { test -n "$(review_window)"; }
 wait_for 20 has_review || fail "no review list after the menu item"
 sleep 0.5
 import -window root "$artefacts/merge-review.png"
-# Space unchecks the first row (it has the focus); Tab reaches the learn
-# button, Return presses it.
+# Space unchecks the first row (it has the focus); Return learns the rest.
 xdotool key space
 sleep 0.3
 import -window root "$artefacts/merge-unchecked.png"
-xdotool key Tab Return
+xdotool key Return
 other_box() { "$tool" list | awk -v main="$window" '$1 != main && $4 != "vorna"' | grep -q .; }
 notice="ИМПОРТ ЗАКОНЧЕН. РАЗГОВОР НАЧИНАЕТСЯ ЗАНОВО НА ПОПОЛНЕННОЙ БАЗЕ."
 for ((round = 0; round < 300; round++)); do

@@ -43,6 +43,13 @@ class ReviewList final : public wxListView {
         set(row, !checked_[static_cast<std::size_t>(row)]);
         return;  // handled: the list does not act on it too
       }
+      // Enter in the list presses the default button, as it does elsewhere
+      // in a dialog: learn the checked ones.
+      if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) {
+        wxCommandEvent learn(wxEVT_BUTTON, wxID_OK);
+        wxPostEvent(GetParent(), learn);
+        return;
+      }
       e.Skip();
     });
   }

@@ -23,7 +23,7 @@ std::vector<std::filesystem::path> pick_files(wxWindow* parent, const FileReques
 // The review dialog: the summary above, then the sentences in a virtual list
 // (only the rows in view are drawn, so thousands scroll at once), each with
 // a check box and the archive it came from; Space or a click on the box
-// toggles a row. Nothing when the user cancels.
+// toggles a row, Enter learns the checked ones. Nothing when the user cancels.
 std::optional<std::vector<bool>> review_in_window(wxWindow* parent, const SentenceReview& review);
 
 // A progress box with a stop button, made at the first report and gone at
