@@ -24,7 +24,6 @@ class InputBox {
 
 enum class MenuCommand {
   kImportBase,  // "Импорт базы"
-  kMergeArchives,  // "Слияние архивов" (several exports at once, reviewed in one list)
   kImportText,  // "Импорт текста"
   kExportBase,  // "Экспорт базы"
   kPurpose,     // "Назначение"
@@ -32,6 +31,7 @@ enum class MenuCommand {
   kThanks,      // "Благодарность"
   kForget,        // "Забыть мою последнюю фразу" (menu "Режимы")
   kForgetAnswer,  // "Забыть последний ответ VORNA" (menu "Режимы")
+  kMergeArchives,  // "Слияние архивов" (menu "Режимы", beside "Импорт базы")
 };
 
 // The conversation's side of the event loop. Every call runs to its end on the
