@@ -14,6 +14,7 @@
 #include "app/base_folder.h"
 #include "app/command_line.h"
 #include "app/exchange_wiring.h"
+#include "app/merge_command.h"
 #include "app/repair.h"
 #include "app/run_conversation.h"
 #include "app/sentence_listing.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRepair:
     case CommandLine::Action::kList:
     case CommandLine::Action::kExportText:
+    case CommandLine::Action::kMerge:
     case CommandLine::Action::kConverse: break;
   }
 
@@ -158,6 +160,13 @@ int main(int argc, char** argv) {
   }
   if (line.action == CommandLine::Action::kCheck || line.action == CommandLine::Action::kRepair)
     return check_or_repair(env, line.action, line.check_folder.value_or(choice.base->folder));
+  if (line.action == CommandLine::Action::kMerge) {
+    if (choice.base->write_starter) {
+      std::cerr << "vorna: в " << choice.base->folder.string() << " ещё нет базы знаний (нет CONST.DIA)\n";
+      return 1;
+    }
+    return vorna::app::run_merge(env, choice.base->folder, line, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  }
   if (line.action == CommandLine::Action::kList || line.action == CommandLine::Action::kExportText) {
     // Only a conversation writes the starter base; these read what is there.
     if (choice.base->write_starter) {
