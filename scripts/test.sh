@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds VORNA and runs every test: a bounded
 # fuzzing run of the table and index readers, then the unit and end-to-end
-# tests (CTest; the window test starts its own Xvfb), whose summary closes the
-# output.
+# tests (CTest; the window test starts its own Xvfb), then the Windows build's
+# tests under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -10,4 +10,6 @@ bash scripts/build.sh
 status=0
 bash fuzz/run.sh || status=1
 ctest --test-dir build --output-on-failure -j2 --timeout 600 || status=1
+# The Windows build, cross-compiled and tested under Wine.
+bash scripts/test-windows.sh || status=1
 exit $status
