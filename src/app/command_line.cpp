@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/utf8_path.h"
+
 namespace vorna::app {
 
 namespace {
@@ -45,9 +47,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       maintenance = arg == "--check" ? CommandLine::Action::kCheck : CommandLine::Action::kRepair;
       if (value) {
         if (value->empty()) return fail("после " + arg + "= нужна папка");
-        line.check_folder = *value;
+        line.check_folder = utf8_path(*value);
       } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
-        line.check_folder = args[++i];
+        line.check_folder = utf8_path(args[++i]);
       }
       continue;
     }
@@ -69,28 +71,28 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     } else if (arg == "--export-text") {
       if (export_text) return fail("--export-text указан дважды");
       export_text = true;
-      line.export_file = *value;
+      line.export_file = utf8_path(*value);
     } else if (arg == "--merge") {
       if (merge) return fail("--merge указан дважды");
       merge = true;
     } else if (arg == "--review" || arg == "--accept") {
       auto& file = arg == "--review" ? line.review_file : line.accept_file;
       if (file) return fail(arg + " указан дважды");
-      file = *value;
+      file = utf8_path(*value);
     } else if (arg == "--accept-all") {
       line.accept_all = true;
     } else if (arg.rfind("-", 0) != 0) {
-      line.archives.emplace_back(arg);  // an archive of --merge, wherever it stands
+      line.archives.emplace_back(utf8_path(arg));  // an archive of --merge, wherever it stands
     } else if (arg == "--console") line.console = true;
     else if (arg == "--help" || arg == "-h") help = true;
     else if (arg == "--version") version = true;
     else if (arg == "--base") {
       if (line.base) return fail("--base указан дважды");
-      line.base = *value;
+      line.base = utf8_path(*value);
     } else if (arg == "--new-base") {
       if (new_base) return fail("--new-base указан дважды");
       new_base = true;
-      line.new_base = *value;
+      line.new_base = utf8_path(*value);
     } else {
       return fail("неизвестный параметр " + arg);
     }
