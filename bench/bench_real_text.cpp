@@ -18,10 +18,11 @@
 //       (what was resident before the base was opened: the text and the
 //       harness, which the program itself does not hold).
 //   TextImport/starter:<0|1>/shared:<0|1>
-//       the same 20,000 sentences imported three times by the text import
-//       into the starter base (starter:1) or an empty one (starter:0): lines
+//       the same 20,000 sentences imported by the text import into the
+//       starter base (starter:1, twice: a third time would fill the base)
+//       or an empty one (starter:0, three times): lines
 //       per CPU second of each pass (pass1/2/3_lines_per_s), per wall second
-//       (pass1/2/3_wall_lines_per_s) and pass 3 against pass 1.
+//       (pass1/2/3_wall_lines_per_s) and the last pass against the first.
 //   AppendWithIndex/exclusive:<0|1>/unlock:<0|1>
 //       the table layer (exclusive:0 is the shared append): append_blank + put of a 20-character key with one
 //       index open, as bench_table's Append; with unlock:1 each record is
@@ -349,14 +350,17 @@ void TextImport(benchmark::State& state) {
     fresh_base(env, dir.path(), starter);
     state.ResumeTiming();
     set_sharing(env, dir.path(), shared);
+    // A third pass would take the starter base past the most sentences a
+    // base can hold: there the import stops at the full base.
+    const int passes = starter ? 2 : 3;
     Seconds pass[3];
-    for (Seconds& s : pass) s = import_text(env, dir.path(), lines);
-    for (int p = 0; p < 3; ++p) {
+    for (int p = 0; p < passes; ++p) pass[p] = import_text(env, dir.path(), lines);
+    for (int p = 0; p < passes; ++p) {
       const std::string name = "pass" + std::to_string(p + 1);
       state.counters[name + "_lines_per_s"] = static_cast<double>(kImportLines) / pass[p].cpu;
       state.counters[name + "_wall_lines_per_s"] = static_cast<double>(kImportLines) / pass[p].wall;
     }
-    state.counters["pass3_vs_pass1"] = pass[0].cpu / pass[2].cpu;
+    state.counters["pass" + std::to_string(passes) + "_vs_pass1"] = pass[0].cpu / pass[passes - 1].cpu;
     state.counters["sentences"] = static_cast<double>(stored_sentences(env, dir.path()));
   }
 }

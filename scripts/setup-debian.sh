@@ -4,18 +4,10 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build clang libclang-rt-14-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      libwxgtk3.2-dev libzip-dev libedit-dev
+      libwxgtk3.2-dev libzip-dev zlib1g-dev libedit-dev
       unzip xvfb xdotool x11-utils imagemagick libx11-dev
       dpkg-dev desktop-file-utils appstream man-db lintian
       # Russian text for the benchmarks on real bases (bench/bench_real_text.cpp)
       fortunes-ru manpages-ru doublecmd-help-ru aptitude-doc-ru developers-reference-ru
       maint-guide-ru debian-faq-ru)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash "$(dirname "$0")/install-debian-packages.sh" "${pkgs[@]}"

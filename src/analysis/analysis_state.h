@@ -21,8 +21,9 @@ struct AnalysisState {
   long LASTSENT = 0;              // sentence stored by this analysis; 0 when none
   // Why a phrase that the learning rules let through was still not stored:
   // the base holds the most sentences a reference can name, or the phrase
-  // holds a word of the stop list.
-  enum class Refusal { kNone, kBaseFull, kStopWord } refusal = Refusal::kNone;
+  // holds a word of the stop list, or a sentence with the same text (a twin,
+  // see base/sentence_twins.h) already stands in the base.
+  enum class Refusal { kNone, kBaseFull, kStopWord, kTwin } refusal = Refusal::kNone;
   // Full-array boxes SBORMAS owes the user: the analysis shows them once it
   // holds no index (another copy may be waiting on it).
   int untold_array_full = 0;

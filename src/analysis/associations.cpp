@@ -3,6 +3,7 @@
 #include "analysis/associations.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "analysis/cp866_words.h"
 #include "analysis/grammar.h"
@@ -119,10 +120,12 @@ bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem) {
 
   // Unlike the triad scans these pass over records that do not match and run
   // to the end of the keys that begin with the stem.
+  // The words are read in place: SRAVSL moves only WORDL, never PARW.
+  const int word1 = ws.field_number("WORD1"), word2 = ws.field_number("WORD2");
   ws.set_order(1);
   ws.seek(stem);
   while (!ws.eof()) {
-    const std::string first = ws.str("WORD1");
+    const std::string_view first = ws.field_view(word1);
     if (!text::begins_with(first, stem)) break;
     if (SRAVSL(ws, st, first, 0, 0, stem, 0, 0) > 0) mark() = 1;  // the pair starts over
     ws.skip(1);
@@ -131,7 +134,7 @@ bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem) {
   ws.set_order(2);
   ws.seek(stem);
   while (!ws.eof()) {
-    const std::string second = ws.str("WORD2");
+    const std::string_view second = ws.field_view(word2);
     if (!text::begins_with(second, stem)) break;
     if (SRAVSL(ws, st, second, 0, 0, stem, 0, 0) > 0) ++mark();
     ws.skip(1);
@@ -159,13 +162,32 @@ class TriadWalker {
     return scramble::KODERTR(ws_.str("WORDB"), ws_.field_width("WORDB"));
   }
 
+  // The stem bounds MIMA gives a word (blanks around it ignored), worked out
+  // once for the walks of one word: they meet the same triad words again
+  // and again, and WORDL does not change meanwhile. Empty when the word has
+  // no stem (MIMA false).
+  const std::optional<StemBounds>& known_bounds(std::string_view word) {
+    key_.assign(trim_spaces(word));
+    auto it = bounds_.find(key_);
+    if (it == bounds_.end()) {
+      StemBounds b;
+      const bool stem = MIMA(c_.ws, c_.st, key_, b.LMIN, b.LMAX);
+      it = bounds_.emplace(key_, stem ? std::optional<StemBounds>(b) : std::nullopt).first;
+    }
+    return it->second;
+  }
+
+  // SRAVSL, with the word's bounds given when known (it would find the same).
   int match(Side side, std::string_view target, const StemBounds& bounds) {
-    return SRAVSL(c_.ws, c_.st, word_on(side), 0, 0, target, bounds.LMIN, bounds.LMAX);
+    const std::string word = word_on(side);
+    const std::optional<StemBounds>& b = known_bounds(word);
+    return SRAVSL(c_.ws, c_.st, word, b ? b->LMIN : 0, b ? b->LMAX : 0, target, bounds.LMIN, bounds.LMAX);
   }
 
   void add(long base_weight, int match, std::string_view word) {
     a_.IVES = base_weight + a_.IVESDOB + FVES(c_.ws) + match;
-    SBORMAS(c_, a_, word, false);
+    const std::optional<StemBounds>& b = known_bounds(word);
+    if (b) SBORMAS(c_, a_, word, false, *b); else SBORMAS(c_, a_, word, false);
   }
 
   // step +1 walks forward to the end; step -1 walks backward and stops
@@ -181,11 +203,8 @@ class TriadWalker {
     }
   }
 
-  StemBounds bounds_of(std::string_view word) {
-    StemBounds b;
-    MIMA(c_.ws, c_.st, word, b.LMIN, b.LMAX);
-    return b;
-  }
+  // (0, 0) when the word has no stem, as MIMA leaves them.
+  StemBounds bounds_of(std::string_view word) { return known_bounds(word).value_or(StemBounds{}); }
 
   // Scan A: triads whose word A matches the stem give their word B, then
   // B's siblings (other A's of the same B) and B's own chains.
@@ -252,6 +271,8 @@ class TriadWalker {
   Context& c_;
   AnalysisState& a_;
   table::Workspace& ws_;
+  std::unordered_map<std::string, std::optional<StemBounds>> bounds_;
+  std::string key_;
 };
 
 }  // namespace

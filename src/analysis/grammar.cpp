@@ -88,9 +88,11 @@ std::string POLFRAZ(const ProgramState& st, std::string_view phrase) {
 bool FOMON(table::Workspace& ws, const ProgramState& st, std::string_view stem, int LMIN, int LMAX) {
   table::KeepSelection keep(ws);
   ws.select("OMON");
+  const int word_field = ws.field_number("WORD");
   ws.seek(stem);
   while (!ws.eof()) {
-    const std::string listed = ws.str("WORD");
+    // In place: SRAVSL moves only WORDL, never OMON.
+    const std::string_view listed = ws.field_view(word_field);
     if (!begins_with(listed, stem)) break;
     if (SRAVSL(ws, st, stem, LMIN, LMAX, listed, 0, 0) > 0) return true;
     ws.skip(1);

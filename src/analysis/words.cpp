@@ -64,11 +64,14 @@ int FWORDL(table::Workspace& ws, std::string_view word) {
   const long long length = static_cast<long long>(word.size());
   long long result = 0;
   ws.select("WORDL");
+  const int word_field = ws.field_number("WORD"), len_field = ws.field_number("LEN");
   ws.seek(key);
   while (!ws.eof()) {
-    const std::string listed = ws.str("WORD");
+    // Read in place: MIMA asks this for every word it is given, thousands of
+    // times a turn.
+    const std::string_view listed = ws.field_view(word_field);
     if (!begins_with(listed, key)) break;
-    const long long len = ws.num("LEN");
+    const long long len = table::stored_number(ws.field_view(len_field));
     // Only a listed beginning of the word counts, never a longer listed word.
     if (len > result && begins_with(word, text::trim_right_spaces(listed))) {
       result = std::min(len, length);

@@ -1,5 +1,7 @@
 #include "app/base_folder.h"
 
+#include "app/utf8_path.h"
+
 namespace vorna::app {
 
 namespace {
@@ -22,8 +24,17 @@ BaseFolderChoice choose_base_folder(const std::optional<std::filesystem::path>& 
                                     const std::filesystem::path& current_folder,
                                     const std::function<bool(const std::filesystem::path&)>& has_base) {
   if (from_command_line) return named_folder(*from_command_line, "--base", has_base);
-  if (const char* v = variable("VORNA_BASE"); v && *v) return named_folder(v, "$VORNA_BASE", has_base);
+  if (const char* v = variable("VORNA_BASE"); v && *v) return named_folder(utf8_path(v), "$VORNA_BASE", has_base);
   if (has_base(current_folder)) return {BaseFolder{current_folder, false}, {}};
+
+#ifdef _WIN32
+  // Windows keeps each user's program data in the roaming application folder.
+  if (const char* appdata = variable("APPDATA"); appdata && *appdata && utf8_path(appdata).is_absolute()) {
+    const std::filesystem::path folder = utf8_path(appdata) / "VORNA";
+    return {BaseFolder{folder, !has_base(folder)}, {}};
+  }
+  return {std::nullopt, "база знаний не найдена, и положить её некуда: не задан %APPDATA%; укажите папку: --base ПАПКА"};
+#else
 
   // The XDG rules: a relative XDG_DATA_HOME is invalid and ignored.
   std::filesystem::path data;
@@ -38,6 +49,7 @@ BaseFolderChoice choose_base_folder(const std::optional<std::filesystem::path>& 
   }
   const std::filesystem::path folder = data / "vorna";
   return {BaseFolder{folder, !has_base(folder)}, {}};
+#endif
 }
 
 }  // namespace vorna::app

@@ -2,7 +2,8 @@
 //
 // --base DIR, else $VORNA_BASE, else the current folder when it holds
 // CONST.DIA, else the user's data folder ($XDG_DATA_HOME/vorna, by default
-// ~/.local/share/vorna), which the first run fills with the starter base.
+// ~/.local/share/vorna; on Windows %APPDATA%\VORNA), which the first run
+// fills with the starter base.
 #pragma once
 
 #include <filesystem>

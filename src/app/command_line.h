@@ -9,7 +9,7 @@
 namespace vorna::app {
 
 struct CommandLine {
-  enum class Action { kConverse, kNewBase, kHelp, kVersion, kCheck, kRepair, kList, kExportText };
+  enum class Action { kConverse, kNewBase, kHelp, kVersion, kCheck, kRepair, kList, kExportText, kMerge };
   Action action = Action::kConverse;
   bool console = false;                        // --console
   std::optional<std::filesystem::path> base;   // --base DIR
@@ -19,6 +19,12 @@ struct CommandLine {
   std::optional<std::filesystem::path> check_folder;
   long since = 1;                    // --list --since N: from sentence N on
   std::filesystem::path export_file;  // --export-text FILE
+  // --merge [ARCHIVE...] with --review FILE, --accept FILE or --accept-all
+  // (none of them: the counts only).
+  std::vector<std::filesystem::path> archives;
+  std::optional<std::filesystem::path> review_file;
+  std::optional<std::filesystem::path> accept_file;
+  bool accept_all = false;
 };
 
 struct ParsedCommandLine {

@@ -68,6 +68,7 @@ void Conversation::menu(ui::MenuCommand command) {
   guarded([&] {
     switch (command) {
       case ui::MenuCommand::kImportBase: run_exchange(options_.exchange.import_base); break;
+      case ui::MenuCommand::kMergeArchives: run_exchange(options_.exchange.merge_archives); break;
       case ui::MenuCommand::kImportText: run_exchange(options_.exchange.import_text); break;
       case ui::MenuCommand::kExportBase: run_exchange(options_.exchange.export_base); break;
       case ui::MenuCommand::kForget: forget_taught(c_); break;

@@ -1,4 +1,4 @@
-// The three commands of the "Режимы" menu, as the conversation runs them.
+// The exchange commands of the "Режимы" menu, as the conversation runs them.
 // main() fills them with the exchange routines; a command left empty tells
 // the user it is not available and changes nothing.
 #pragma once
@@ -16,6 +16,7 @@ enum class AfterExchange { kGoOn, kStartAgain };
 struct ExchangeCommands {
   // Each runs on the open base.
   std::function<AfterExchange(Context&)> import_base;  // "Импорт базы"
+  std::function<AfterExchange(Context&)> merge_archives;  // "Слияние архивов"
   std::function<AfterExchange(Context&)> import_text;  // "Импорт текста"
   std::function<AfterExchange(Context&)> export_base;  // "Экспорт базы"
 };

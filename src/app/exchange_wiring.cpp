@@ -3,6 +3,7 @@
 #include <string>
 
 #include "exchange/exchange.h"
+#include "exchange/merge.h"
 
 namespace vorna::app {
 
@@ -15,6 +16,7 @@ ExchangeCommands exchange_commands(const PersonalLines& lines) {
   };
   ExchangeCommands commands;
   commands.import_base = [after](Context& c) { return after(OBED(c)); };
+  commands.merge_archives = [after](Context& c) { return after(exchange::merge_archives(c)); };
   commands.import_text = [after](Context& c) { return after(OBEDT(c)); };
   commands.export_base = [after, settings](Context& c) { return after(PZIP(c, settings)); };
   return commands;

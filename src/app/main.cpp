@@ -1,19 +1,24 @@
 // vorna: the conversation program. Picks the base folder and the front end
 // from the command line and the environment, then hands over to
 // run_conversation, which reports any fatal error.
+#ifndef _WIN32
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/base_folder.h"
 #include "app/command_line.h"
 #include "app/exchange_wiring.h"
+#include "app/merge_command.h"
 #include "app/repair.h"
 #include "app/run_conversation.h"
 #include "app/sentence_listing.h"
@@ -24,13 +29,24 @@
 #include "table/workspace.h"
 #include "starter/starter_base.h"
 #include "ui/console/console_front_end.h"
-#ifdef VORNA_HAVE_WX
+#ifdef VORNA_WINDOW_LINKED
+#include "ui/wx/window_front_end.h"
+#elif defined(VORNA_HAVE_WX)
 #include "ui/window_module.h"
+#endif
+#ifdef _WIN32
+#include "ui/win32/console_streams.h"
 #endif
 
 namespace {
 
 using vorna::app::CommandLine;
+
+#ifdef _WIN32
+using vorna::ui::win32::terminal_options;
+bool input_is_terminal() { return vorna::ui::win32::input_is_console(); }
+#else
+bool input_is_terminal() { return isatty(STDIN_FILENO) != 0; }
 
 vorna::ui::ConsoleOptions terminal_options() {
   vorna::ui::ConsoleOptions options{isatty(STDOUT_FILENO) != 0, isatty(STDIN_FILENO) != 0};
@@ -39,6 +55,7 @@ vorna::ui::ConsoleOptions terminal_options() {
     options.terminal_columns = size.ws_col;
   return options;
 }
+#endif
 
 int write_new_base(vorna::table::Env& env, const std::filesystem::path& folder) {
   vorna::ui::ConsoleFrontEnd console(std::cin, std::cout, std::cerr, terminal_options());
@@ -76,11 +93,22 @@ int check_or_repair(vorna::table::Env& env, CommandLine::Action action, const st
   }
 }
 
+#ifdef VORNA_HAVE_WX
+// The window front end: from its module, or linked in (the sanitized build).
+std::unique_ptr<vorna::ui::FrontEnd> open_window(int& argc, char** argv, std::string& why_not) {
+#ifdef VORNA_WINDOW_LINKED
+  return vorna::ui::wx::open_window_front_end(argc, argv, why_not);
+#else
+  return vorna::ui::open_window_module(argc, argv, why_not);
+#endif
+}
+#endif
+
 std::unique_ptr<vorna::ui::FrontEnd> window_or_nothing([[maybe_unused]] int& argc,
                                                        [[maybe_unused]] char** argv) {
 #ifdef VORNA_HAVE_WX
   std::string why_not;
-  auto window = vorna::ui::open_window_module(argc, argv, why_not);
+  auto window = open_window(argc, argv, why_not);
   if (!window) std::cerr << "vorna: " << why_not << "; разговор пойдёт в терминале\n";
   return window;
 #else
@@ -97,7 +125,7 @@ int refuse_to_start(bool console, [[maybe_unused]] int& argc, [[maybe_unused]] c
 #ifdef VORNA_HAVE_WX
   if (!console) {
     std::string why_not;
-    if (auto window = vorna::ui::open_window_module(argc, argv, why_not)) {
+    if (auto window = open_window(argc, argv, why_not)) {
       window->report_fatal(message);
       return 1;
     }
@@ -110,7 +138,23 @@ int refuse_to_start(bool console, [[maybe_unused]] int& argc, [[maybe_unused]] c
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto parsed = vorna::app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+#ifdef _WIN32
+  vorna::ui::win32::use_unicode_console();
+  const std::vector<std::string> arguments = vorna::ui::win32::utf8_arguments();
+  // The environment in UTF-8, read once: choose_base_folder keeps pointers.
+  std::vector<std::pair<std::string, std::optional<std::string>>> variables;
+  for (const char* name : {"VORNA_BASE", "APPDATA", "XDG_STATE_HOME", "HOME"})
+    variables.emplace_back(name, vorna::ui::win32::environment_variable(name));
+  const auto variable = [&variables](const char* name) -> const char* {
+    for (const auto& [n, v] : variables)
+      if (n == name) return v ? v->c_str() : nullptr;
+    return nullptr;
+  };
+#else
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const auto variable = [](const char* name) -> const char* { return std::getenv(name); };
+#endif
+  const auto parsed = vorna::app::parse_command_line(arguments);
   if (!parsed.line) {
     std::cerr << "vorna: " << parsed.error << "\nСправка: vorna --help\n";
     return 2;
@@ -124,6 +168,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRepair:
     case CommandLine::Action::kList:
     case CommandLine::Action::kExportText:
+    case CommandLine::Action::kMerge:
     case CommandLine::Action::kConverse: break;
   }
 
@@ -133,7 +178,7 @@ int main(int argc, char** argv) {
   std::error_code no_current;
   const std::filesystem::path current = std::filesystem::current_path(no_current);
   const auto choice = vorna::app::choose_base_folder(
-      line.check_folder ? line.check_folder : line.base, [](const char* name) { return std::getenv(name); }, current,
+      line.check_folder ? line.check_folder : line.base, variable, current,
       [](const std::filesystem::path& folder) {
         std::error_code ignored;
         return std::filesystem::is_regular_file(folder / "CONST.DIA", ignored);
@@ -145,6 +190,13 @@ int main(int argc, char** argv) {
   }
   if (line.action == CommandLine::Action::kCheck || line.action == CommandLine::Action::kRepair)
     return check_or_repair(env, line.action, line.check_folder.value_or(choice.base->folder));
+  if (line.action == CommandLine::Action::kMerge) {
+    if (choice.base->write_starter) {
+      std::cerr << "vorna: в " << choice.base->folder.string() << " ещё нет базы знаний (нет CONST.DIA)\n";
+      return 1;
+    }
+    return vorna::app::run_merge(env, choice.base->folder, line, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  }
   if (line.action == CommandLine::Action::kList || line.action == CommandLine::Action::kExportText) {
     // Only a conversation writes the starter base; these read what is there.
     if (choice.base->write_starter) {
@@ -160,9 +212,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<vorna::ui::LineReader> line_editor;
   std::unique_ptr<vorna::ui::FrontEnd> front_end;
   if (!line.console) front_end = window_or_nothing(argc, argv);
-  if (!front_end && isatty(STDIN_FILENO)) {
-    line_editor = vorna::ui::open_line_editor(
-        vorna::ui::history_file(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+  if (!front_end && input_is_terminal()) {
+    line_editor = vorna::ui::open_line_editor(vorna::ui::history_file(variable("XDG_STATE_HOME"), variable("HOME")));
     front_end = std::make_unique<vorna::ui::ConsoleFrontEnd>(*line_editor, std::cout, std::cerr, terminal_options());
   }
   if (!front_end) {

@@ -15,6 +15,13 @@ namespace vorna::app {
 
 namespace {
 
+// The table layer names a file by the path it opened, already inside the
+// folder; a bare name is put there.
+std::string file_shown(const std::filesystem::path& folder, const std::string& file) {
+  const std::filesystem::path p(file);
+  return (p.has_parent_path() ? p : folder / p).string();
+}
+
 // Why a file could not be written into `folder`, as far as can be told after
 // the fact: no right to write there, else a failed write (most often a full
 // disk).
@@ -40,13 +47,6 @@ std::string with_cyrillic_e(std::string text_cp1251) {
   return text_cp1251;
 }
 
-// The table layer names a file by the path it opened, already inside the
-// folder; a bare name is put there.
-std::string file_shown(const std::filesystem::path& folder, const std::string& file) {
-  const std::filesystem::path p(file);
-  return (p.has_parent_path() ? p : folder / p).string();
-}
-
 }  // namespace
 
 int list_sentences(table::Env& env, const std::filesystem::path& folder, long since, std::ostream& out,
@@ -68,13 +68,9 @@ int list_sentences(table::Env& env, const std::filesystem::path& folder, long si
   return 1;
 }
 
-int export_text(table::Env& env, const std::filesystem::path& folder, const std::filesystem::path& file,
-                std::ostream& out, std::ostream& err) {
+int write_new_file(table::Env& env, const std::filesystem::path& file, std::string_view bytes,
+                   std::ostream& err) {
   const std::string shown = file.string();
-  if (env.exists(file)) {
-    err << "vorna: " << shown << ": файл уже есть; он не изменён. Укажите другое имя или удалите его.\n";
-    return 1;
-  }
   // The folder is looked at first, so the message says what stands in the way
   // in the user's words rather than as the system's error on the ".part" file.
   const std::filesystem::path into = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
@@ -91,7 +87,35 @@ int export_text(table::Env& env, const std::filesystem::path& folder, const std:
   std::filesystem::path part = file;
   part += ".part";
   if (env.exists(part)) {
-    err << "vorna: " << part.string() << ": файл уже есть (незаконченный экспорт?); удалите его и повторите.\n";
+    err << "vorna: " << part.string() << ": файл уже есть (незаконченная запись?); удалите его и повторите.\n";
+    return 1;
+  }
+  try {
+    {
+      auto f = env.open(part, table::OpenMode::kCreate);
+      f->write_at(0, bytes.data(), bytes.size());
+      f->sync();
+    }
+    // Another program may have made the file meanwhile: it is not replaced.
+    if (env.exists(file)) {
+      env.remove(part);
+      err << "vorna: " << shown << ": файл появился во время записи; он не изменён.\n";
+      return 1;
+    }
+    env.rename(part, file);
+  } catch (const table::IoError&) {
+    env.remove(part);
+    err << "vorna: " << shown << " не записан: " << write_fault(into) << ". Укажите другую папку.\n";
+    return 1;
+  }
+  return 0;
+}
+
+int export_text(table::Env& env, const std::filesystem::path& folder, const std::filesystem::path& file,
+                std::ostream& out, std::ostream& err) {
+  const std::string shown = file.string();
+  if (env.exists(file)) {
+    err << "vorna: " << shown << ": файл уже есть; он не изменён. Укажите другое имя или удалите его.\n";
     return 1;
   }
   std::string written;
@@ -111,24 +135,7 @@ int export_text(table::Env& env, const std::filesystem::path& folder, const std:
     err << "vorna: " << file_shown(folder, e.file()) << ": " << e.error() << "; " << shown << " не записан.\n";
     return 1;
   }
-  try {
-    {
-      auto f = env.open(part, table::OpenMode::kCreate);
-      f->write_at(0, written.data(), written.size());
-      f->sync();
-    }
-    // Another program may have made the file meanwhile: it is not replaced.
-    if (env.exists(file)) {
-      env.remove(part);
-      err << "vorna: " << shown << ": файл появился во время экспорта; он не изменён.\n";
-      return 1;
-    }
-    env.rename(part, file);
-  } catch (const table::IoError&) {
-    env.remove(part);
-    err << "vorna: " << shown << " не записан: " << write_fault(into) << ". Укажите другую папку.\n";
-    return 1;
-  }
+  if (const int status = write_new_file(env, file, written, err); status != 0) return status;
   out << "vorna: в " << shown << " записано фраз: " << lines
       << "; забытые (" << counts.forgotten << ") пропущены. Файл читает импорт текста.\n";
   return 0;

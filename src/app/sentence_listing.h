@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string_view>
 
 #include "table/env.h"
 
@@ -29,5 +30,11 @@ int list_sentences(table::Env& env, const std::filesystem::path& folder, long si
 // errors (naming the file) on `err`. Returns the exit status.
 int export_text(table::Env& env, const std::filesystem::path& folder, const std::filesystem::path& file,
                 std::ostream& out, std::ostream& err);
+
+// Writes `bytes` as the new file `file`: beside it first (FILE.part), then
+// put in its place, so a failed write leaves no part of a file behind, and
+// a file that appeared meanwhile is not replaced. Errors naming the file go
+// to `err`. Returns the exit status (0 or 1).
+int write_new_file(table::Env& env, const std::filesystem::path& file, std::string_view bytes, std::ostream& err);
 
 }  // namespace vorna::app

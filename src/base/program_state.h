@@ -7,9 +7,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/reference_cache.h"
+#include "base/sentence_twins.h"
 #include "base/use_counts.h"
 #include "base/weight_table.h"
 #include "text/stop_list.h"
@@ -89,6 +91,12 @@ struct ProgramState {
   // sentences and the reference lists (each says when it reads again).
   UseCounts use_counts;
   ReferenceCache references;
+  // The prepared text of every stored sentence: a phrase already in the base
+  // is not stored again.
+  SentenceTwins twins;
+  // The spoken part of every sentence VORNA has said in this run (twin_key):
+  // a twin of one of them is passed over in the answer choice.
+  std::unordered_set<std::string> said;
   // Told of every weight the weighting adds; empty in the program. Only
   // listens: the weights come out the same with or without it.
   std::function<void(const WeightGain&)> on_weight_gain;

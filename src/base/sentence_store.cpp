@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/knowledge_base.h"
+#include "base/sentence_twins.h"
 #include "scramble/scrambler.h"
 #include "table/keep_selection.h"
 #include "text/codepage.h"
@@ -282,14 +283,19 @@ ForgetResult forget_sentence(Context& c, long number) {
     ws.unlock();
     return done(ForgetResult::kAlreadyForgotten);
   }
+  const bool scrambled = ws.deleted();
   const long long end = ws.num("NPOZ");
   const long long start = body_start(ws, number);
   if (end > start) {
+    ws.raw_seek(c.st.IFSENT, start, 0);
+    const std::string body = ws.raw_read(c.st.IFSENT, static_cast<std::size_t>(end - start));
     ws.raw_seek(c.st.IFSENT, start, 0);
     if (!ws.raw_write(c.st.IFSENT, std::string(static_cast<std::size_t>(end - start), ' '))) {
       ws.unlock();
       return done(ForgetResult::kNotWritable);
     }
+    c.st.twins.forgotten(number, scrambled ? twin_key(scramble::KODER(body, scramble::Direction::DEKOD))
+                                           : twin_key_of_stored(body));
   }
   ws.set_deleted(true);
   ws.go_to(number);  // the flag reaches the file now, before the lock goes

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/sentence_store.h"
+#include "base/sentence_twins.h"
 #include "text/codepage.h"
 #include "text/window_text.h"
 #include "text/wrap.h"
@@ -41,10 +42,21 @@ std::string spoken_words(std::string_view cp1251) {
   return words;
 }
 
-// The stored sentence `number` says, word for word, what the person has just
-// said: answering with it would hand the phrase straight back.
-bool echoes(Context& c, long number, const std::string& said) {
-  return !said.empty() && spoken_words(FSLASH(sentence_for_window(c, number))) == said;
+// The stored sentence (its window text) says, word for word, what the person
+// has just said: answering with it would hand the phrase straight back.
+bool echoes(std::string_view words, const std::string& said) {
+  return !said.empty() && spoken_words(FSLASH(words)) == said;
+}
+
+bool sayable_words(Context& c, std::string_view words) {
+  if (text::trim(words).empty()) return false;
+  return !c.st.stop_list.holds(text::cp1251_to_cp866(words));
+}
+
+// VORNA has said this text before in this run, from this sentence or from a
+// twin of it (an old base may hold one sentence twice): it is not said again.
+bool already_said(const ProgramState& st, std::string_view words) {
+  return !st.said.empty() && st.said.count(twin_key(FSLASH(words))) != 0;
 }
 
 // FSENTMAX, passing over the sentences that echo the person's phrase and
@@ -57,9 +69,10 @@ long greatest_without_echo(Context& c) {
   std::vector<std::pair<long, long long>> held;
   long NSENTP = st.weights.FSENTMAX(st.PIBLMAX, st.PIMAX);
   while (NSENTP >= 1 && NSENTP <= st.LASTNAC && st.weights.FSENTR(NSENTP) >= 0) {
-    if (!sayable(c, NSENTP)) {
+    const std::string words = sentence_for_window(c, NSENTP);
+    if (!sayable_words(c, words) || already_said(st, words)) {
       st.weights.FSENTW(NSENTP, WeightTable::kExcluded);
-    } else if (echoes(c, NSENTP, said)) {
+    } else if (echoes(words, said)) {
       held.emplace_back(NSENTP, st.weights.FSENTR(NSENTP));
       st.weights.FSENTW(NSENTP, WeightTable::kExcluded);
     } else {
@@ -80,10 +93,11 @@ std::string FSLASH(std::string_view PSENT) {
   return std::string(text::trim_right_spaces(PSENT));
 }
 
-bool sayable(Context& c, long number) {
-  const std::string words = sentence_for_window(c, number);
-  if (text::trim(words).empty()) return false;
-  return !c.st.stop_list.holds(text::cp1251_to_cp866(words));
+bool sayable(Context& c, long number) { return sayable_words(c, sentence_for_window(c, number)); }
+
+void note_said(ProgramState& st, std::string_view words) {
+  std::string key = twin_key(FSLASH(words));
+  if (!key.empty()) st.said.insert(std::move(key));
 }
 
 std::string OTVET(Context& c) {
@@ -95,7 +109,9 @@ std::string OTVET(Context& c) {
   const bool say = sayable(c, NSENTP);
   if (say) count_use(c, NSENTP);
   st.last_answer = say ? NSENTP : 0;
-  std::string POTV(say ? text::trim(FSLASH(sentence_for_window(c, NSENTP))) : std::string_view());
+  const std::string words = say ? sentence_for_window(c, NSENTP) : std::string();
+  if (say) note_said(st, words);
+  std::string POTV(text::trim(FSLASH(words)));
   if (!ends_a_sentence(POTV)) POTV += '.';
   return POTV;
 }
@@ -105,7 +121,9 @@ std::string VAROTV(Context& c) {
   if (st.PIMAX == 0 || st.PIBLMAX == 0) return {};
   const long number = (static_cast<long>(st.PIBLMAX) - 1) * WeightTable::kBlock + st.PIMAX;
   if (!sayable(c, number)) return {};
-  return text::VIVEKR(" Vorna: " + FSLASH(sentence_for_window(c, number)));
+  const std::string words = sentence_for_window(c, number);
+  note_said(c.st, words);
+  return text::VIVEKR(" Vorna: " + FSLASH(words));
 }
 
 }  // namespace vorna

@@ -44,6 +44,7 @@ Answer opening_answer(Context& c, long NSLU) {
   c.st.weights.FSENTW(first, WeightTable::kExcluded);
   c.st.last_answer = sayable(c, first) ? first : 0;
   std::string SENTFIRST(c.st.last_answer != 0 ? text::trim(sentence_for_window(c, first)) : std::string_view());
+  if (c.st.last_answer != 0) note_said(c.st, SENTFIRST);
   if (!ends_a_sentence(SENTFIRST)) SENTFIRST += '.';
   const std::string outgoing = text::cp1251_to_cp866(SENTFIRST);
   DIFSENT(c, text::trim(outgoing), cue_words().vyx);

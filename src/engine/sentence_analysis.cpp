@@ -10,6 +10,7 @@
 #include "analysis/words.h"
 #include "base/knowledge_base.h"
 #include "base/sentence_store.h"
+#include "base/sentence_twins.h"
 #include "engine/cue_words.h"
 #include "engine/reference_weighting.h"
 #include "engine/sentence_analysis.h"
@@ -215,8 +216,17 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
     if (conversation) tell_base_full(c);
   }
   if (st.IDOB) {
-    a.LASTSENT = store_phrase(c);
-    if (conversation && a.LASTSENT > 0) st.taught.push_back(a.LASTSENT);
+    // A twin of a stored sentence is not stored again. IDOB stays set, so its
+    // words weigh exactly as a learned phrase's would and the answer is the
+    // same; only no sentence and no reference is added.
+    const std::string key = twin_key_of_stored(st.SENTINMAL);
+    if (st.twins.holds(c, key)) {
+      a.refusal = AnalysisState::Refusal::kTwin;
+    } else {
+      a.LASTSENT = store_phrase(c);
+      if (a.LASTSENT > 0) st.twins.stored(c, a.LASTSENT, key);
+      if (conversation && a.LASTSENT > 0) st.taught.push_back(a.LASTSENT);
+    }
   }
 
   {

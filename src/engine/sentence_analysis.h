@@ -26,6 +26,9 @@ namespace vorna {
 // as it was (the mark of this analysis is its own).
 // Learning needs 13+ characters in conversation mode, no masculine first
 // person, and st.sent_writable; the body is scrambled when KOD is "ZAKOD".
+// A phrase whose text already stands in the base (a twin, twin_key of
+// SENTINMAL) is not stored: a.refusal says kTwin, IDOB stays set and the
+// weighting runs as for a learned phrase, so the answer is unchanged.
 // Every stem of the word array then weights the stored sentences (PREF1).
 // `out`, when given, receives the analysis state (word array, LASTSENT).
 // Always true.

@@ -68,6 +68,18 @@ class HeldWordsPort final : public ui::Port {
     holds_.let_go();
     return inner_.choose_file(request);
   }
+  std::vector<std::filesystem::path> choose_files(const ui::FileRequest& request) override {
+    holds_.let_go();
+    return inner_.choose_files(request);
+  }
+  std::optional<std::vector<bool>> review_sentences(const ui::SentenceReview& review) override {
+    holds_.let_go();
+    return inner_.review_sentences(review);
+  }
+  bool progress_or_stop(long done, long total) override {
+    holds_.let_go();
+    return inner_.progress_or_stop(done, total);
+  }
 
  private:
   ui::Port& inner_;

@@ -7,9 +7,11 @@
 #include <optional>
 
 #include "base/sentence_store.h"
+#include "base/sentence_twins.h"
 #include "base/settings_record.h"
 #include "engine/engine.h"
 #include "exchange/exchange.h"
+#include "exchange/chosen_pair.h"
 #include "exchange/exchange_pair.h"
 #include "exchange/import_common.h"
 #include "exchange/memory_files.h"
@@ -23,7 +25,7 @@ namespace vorna {
 using text::operator""_866;
 using text::operator""_1251;
 
-namespace {
+namespace exchange {
 
 // The sentence as the window shows it: unscrambled when flagged, trimmed, and
 // one final full stop dropped (a final "..." stays whole).
@@ -38,7 +40,7 @@ std::string sentence_for_pane(const exchange::ExchangePair& pair, long n) {
 
 // `where` names the file at fault as the user would find it: its full path,
 // or the archive's path and the member's name.
-std::string refusal(const exchange::PairError& e, const std::string& where) {
+std::string pair_refusal(const exchange::PairError& e, const std::string& where) {
   if (e.kind == exchange::PairError::Kind::kMissing)
     return "Файл "_1251 + where + " не найден. Выберите архив SENDME.ZIP или распакуйте его в папку "
                                   "с программой VORNA. Импорт не выполнен."_1251;
@@ -49,6 +51,10 @@ std::string refusal(const exchange::PairError& e, const std::string& where) {
                                              : "Файл "_1251 + where + " повреждён: "_1251;
   return subject + e.fault + ". Импорт не выполнен, база не изменена."_1251;
 }
+
+}  // namespace exchange
+
+namespace {
 
 std::string upper_name(const std::filesystem::path& p) {
   std::string s = p.filename().string();
@@ -81,6 +87,10 @@ ui::FileRequest source_request(Context& c) {
   }
   return r;
 }
+
+}  // namespace
+
+namespace exchange {
 
 // The pair the user chose, read whole and checked. A folder, or NSENTNEW.DIA
 // or SENTNEW in it, is the unpacked pair; any other file is taken for an
@@ -134,7 +144,7 @@ exchange::ExchangePair read_chosen_pair(Context& c, const std::filesystem::path&
   }
 }
 
-}  // namespace
+}  // namespace exchange
 
 ExchangeOutcome OBED(Context& c) {
   static const std::string kStatus = "Идет процесс импорта фраз из базы данных. Подождите, пожалуйста."_1251;
@@ -150,9 +160,9 @@ ExchangeOutcome OBED(Context& c) {
   std::optional<exchange::ExchangePair> pair;
   std::string where;
   try {
-    pair = read_chosen_pair(c, *chosen, where);
+    pair = exchange::read_chosen_pair(c, *chosen, where);
   } catch (const exchange::PairError& e) {
-    c.ui.info(refusal(e, where));
+    c.ui.info(exchange::pair_refusal(e, where));
     exchange::return_to_conversation(c.st, c.ui);
     return ExchangeOutcome::Returned;
   }
@@ -164,7 +174,7 @@ ExchangeOutcome OBED(Context& c) {
 
   c.st.IDIAL = "OBAZ";
   const long total = pair->size();
-  long damaged = 0, stored = 0, stopped = 0;
+  long damaged = 0, stored = 0, stopped = 0, twins = 0;
   exchange::ProgressReport progress(c.ui, total);
   // The base full: what was learned stays, the counters are not moved, and
   // the conversation goes on.
@@ -181,7 +191,7 @@ ExchangeOutcome OBED(Context& c) {
       progress.done(n);
       continue;
     }
-    const std::string shown = sentence_for_pane(*pair, n);
+    const std::string shown = exchange::sentence_for_pane(*pair, n);
     // An empty body is no sentence: there is nothing to show or to learn.
     if (!shown.empty()) {
       const std::string learned = text::typed_phrase(shown);
@@ -189,12 +199,17 @@ ExchangeOutcome OBED(Context& c) {
       c.st.SENTINMAL = learned;
       c.ui.append_transcript(c.st.SYM1310 + shown);
       c.ui.scroll_to_end();
-      if (c.ui.yes_no(kOffer)) {
+      // A sentence already in the base would not be stored again: it is
+      // shown, counted, and not asked about.
+      if (c.st.twins.holds(c, twin_key_of_stored(learned))) {
+        ++twins;
+      } else if (c.ui.yes_no(kOffer)) {
         AnalysisState analysis;
         DIFSENT(c, learned, kIncoming, &analysis);
         // Another copy may have filled the base since the question.
         if (analysis.refusal == AnalysisState::Refusal::kBaseFull) return stop_full(n);
         if (analysis.refusal == AnalysisState::Refusal::kStopWord) ++stopped;
+        if (analysis.refusal == AnalysisState::Refusal::kTwin) ++twins;
         if (analysis.LASTSENT > 0) ++stored;
       }
     }
@@ -206,6 +221,9 @@ ExchangeOutcome OBED(Context& c) {
   if (stopped > 0)
     c.ui.info("Фраз со словами из стоп-списка в файле SENTNEW: "_1251 + std::to_string(stopped) +
               ". Они не выучены."_1251);
+  if (twins > 0)
+    c.ui.info("Фраз, которые уже есть в базе, в файле SENTNEW: "_1251 + std::to_string(twins) +
+              ". Второй раз они не записаны."_1251);
   if (damaged > 0)
     c.ui.info("Фраз с повреждённым телом (нулевой байт) в файле SENTNEW: "_1251 + std::to_string(damaged) +
               ". Они пропущены."_1251);

@@ -130,7 +130,7 @@ ExchangeOutcome OBEDT(Context& c) {
                    "? (Нет: читать файл с начала.)"_1251))
     resume_after = 0;
 
-  long counted = 0, learned = 0, done = 0, too_long = 0, undecodable = 0, stopped = 0;
+  long counted = 0, learned = 0, done = 0, too_long = 0, undecodable = 0, stopped = 0, twins = 0;
   // Ends (written back) however the loop ends, before anything else reads
   // or writes the base.
   HeldWrites held(c);
@@ -152,6 +152,7 @@ ExchangeOutcome OBEDT(Context& c) {
       else if (learn_text_line(per_line, line, &analysis)) ++counted;
       if (analysis.refusal == AnalysisState::Refusal::kBaseFull) throw BaseFull{done + 1};
       if (analysis.refusal == AnalysisState::Refusal::kStopWord) ++stopped;
+      if (analysis.refusal == AnalysisState::Refusal::kTwin) ++twins;
       if (analysis.LASTSENT > 0) ++learned;
       if (++done % kCheckpointLines == 0) {
         held.checkpoint();
@@ -186,6 +187,9 @@ ExchangeOutcome OBEDT(Context& c) {
   if (stopped > 0)
     c.ui.info("Строк со словами из стоп-списка в файле FRAZ.TXT: "_1251 + std::to_string(stopped) +
               ". Они не выучены."_1251);
+  if (twins > 0)
+    c.ui.info("Строк, которые уже есть в базе, в файле "_1251 + kFile + ": "_1251 + std::to_string(twins) +
+              ". Второй раз они не записаны."_1251);
   if (undecodable > 0)
     c.ui.info("Строк, которые не читаются ни как UTF-8, ни как русский текст в кодировке CP1251 или CP866, в файле "_1251 +
               kFile + ": "_1251 + std::to_string(undecodable) + ". Они не выучены."_1251);

@@ -276,8 +276,8 @@ class Checker {
   // Two sentences that say nearly the same thing answer the same phrases and
   // come one after the other in a conversation: a pair is flagged when it
   // shares `near_copy_stems` content stems or more and the shared stems are
-  // more than half of each sentence's (stems of 4 letters or more, words of
-  // the homonym table left out, as the weighting makes them light).
+  // three quarters or more of each sentence's (stems of 4 letters or more,
+  // words of the homonym table left out, as the weighting makes them light).
   void near_copies() {
     if (!words_ || rules_.near_copy_stems <= 0) return;
     std::set<std::string> light;
@@ -311,7 +311,7 @@ class Checker {
       for (const int m : touched) {
         const int both = shared[m], other = static_cast<int>(stems[m].size());
         shared[m] = 0;
-        if (both < rules_.near_copy_stems || 2 * both <= own || 2 * both <= other) continue;
+        if (both < rules_.near_copy_stems || 4 * both < 3 * own || 4 * both < 3 * other) continue;
         found_.warn(files::kSentences, content_.sentences[m].line,
                     "a near copy of line " + std::to_string(content_.sentences[n].line) + " (" +
                         std::to_string(both) + " stems shared, of its " + std::to_string(other) + " and " +

@@ -28,8 +28,8 @@
 //    not empty, INET beginning with ДА;
 //  - a table with fewer (or more) rows than its bounds in ContentRules.
 // Warnings: a sentence that nearly copies an earlier one (three content
-// stems or more shared, more than half of each one's; ContentRules), a line
-// that addresses the person with a gender (ты устал), a
+// stems or more shared, three quarters or more of each one's; ContentRules),
+// a line that addresses the person with a gender (ты устал), a
 // topic named twice, a word A of triads spelt several ways for one stem (a
 // triad scan stops at the first key that does not match).
 #pragma once
@@ -58,8 +58,8 @@ struct ContentRules {
   long least_triads = 1000;
   Range pairs{100, 200};
   Range farewells{30, 50};
-  // Sentences sharing this many content stems or more, more than half of
-  // each one's, are flagged as near copies (0: not looked for).
+  // Sentences sharing this many content stems or more, three quarters or
+  // more of each one's, are flagged as near copies (0: not looked for).
   int near_copy_stems = 3;
   // Words whose ending class the analysis relies on (UTF-8, blank-separated):
   // a verb's mark is its gender, a noun's or adjective's its case. A

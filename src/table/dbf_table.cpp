@@ -250,7 +250,7 @@ void DbfTable::flush() {
 }
 
 void DbfTable::owed_writes(std::vector<OwedWrite>& out) const {
-  const std::string file = std::filesystem::path(name()).filename().string();
+  const std::string file = std::filesystem::path(std::u8string(name().begin(), name().end())).filename().string();
   const std::size_t rl = header_.record_length;
   const auto bytes_of = [&](std::size_t at) {
     return held_bytes_.begin() + static_cast<std::ptrdiff_t>(at);

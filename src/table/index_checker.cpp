@@ -12,6 +12,9 @@
 namespace vorna::table {
 namespace {
 
+// Tables up to this size are read whole when their keys are compared.
+constexpr std::uint64_t kWholeTableRead = std::uint64_t{16} << 20;
+
 constexpr std::size_t kMaxFaultsPerKind = 20;
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
@@ -198,14 +201,32 @@ std::vector<std::string> check_index(Env& env, const std::filesystem::path& inde
       std::vector<std::uint8_t> record(layout.record_length);
       std::vector<std::uint8_t> key(h.key_size);
       std::vector<std::string> key_faults;
+      // The entries come in key order, all over the table: a table of
+      // moderate size is read whole, in one read, instead of one read a
+      // record (thousands at every start-up); a larger one record by record.
+      const std::uint64_t table_bytes = std::uint64_t{count} * layout.record_length;
+      std::vector<std::uint8_t> whole;
+      std::uint64_t whole_got = 0;
+      if (table_bytes <= kWholeTableRead) {
+        whole.resize(table_bytes);
+        whole_got = dbf_file.read_at(layout.header_length, whole.data(), whole.size());
+      }
       for (const auto& [recno, stored] : c.entries) {
         if (recno == 0 || recno > count) continue;
-        const std::uint64_t at = layout.header_length + std::uint64_t{recno - 1} * layout.record_length;
-        if (dbf_file.read_at(at, record.data(), record.size()) != record.size()) {
+        const std::uint64_t offset = std::uint64_t{recno - 1} * layout.record_length;
+        const std::uint8_t* bytes_of_record = record.data();
+        bool complete;
+        if (table_bytes <= kWholeTableRead) {
+          complete = offset + record.size() <= whole_got;
+          bytes_of_record = whole.data() + offset;
+        } else {
+          complete = dbf_file.read_at(layout.header_length + offset, record.data(), record.size()) == record.size();
+        }
+        if (!complete) {
           key_faults.push_back("record " + num(recno) + " cut short in the table");
           continue;
         }
-        source->make(record.data(), key.data(), h.key_size);
+        source->make(bytes_of_record, key.data(), h.key_size);
         if (std::memcmp(key.data(), stored, h.key_size) != 0)
           key_faults.push_back("record " + num(recno) + ": index key " + shown(stored, h.key_size) +
                                ", record gives " + shown(key.data(), h.key_size));

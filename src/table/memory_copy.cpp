@@ -15,10 +15,17 @@ int compare_items(const std::uint8_t* ka, std::uint32_t ra, const std::uint8_t* 
 
 }  // namespace
 
+std::uint64_t MemoryIndex::head_of(const std::uint8_t* bytes, std::size_t n) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < n ? bytes[i] : 0);
+  return head;
+}
+
 bool MemoryIndex::add(const std::uint8_t* k, std::uint32_t recno) {
   if (!recnos_.empty() && compare_items(key(size() - 1), recnos_.back(), k, recno, key_size_) >= 0) return false;
   keys_.insert(keys_.end(), k, k + key_size_);
   recnos_.push_back(recno);
+  heads_.push_back(head_of(k, std::min<std::size_t>(key_size_, 8)));
   return true;
 }
 
@@ -76,10 +83,19 @@ bool MemoryIndex::prev_before(const std::uint8_t* k, std::uint32_t recno, IndexE
 
 bool MemoryIndex::seek(const std::uint8_t* prefix, std::size_t len, IndexEntry& out, bool& equal) {
   len = std::min<std::size_t>(len, key_size_);
+  // Only the first `len` bytes count: the heads are compared under a mask
+  // that keeps as many of their bytes, and the bytes past the eighth are
+  // read only when the heads tie.
+  const std::size_t head_len = std::min<std::size_t>(len, 8);
+  const std::uint64_t mask = head_len == 0 ? 0 : ~std::uint64_t{0} << (8 * (8 - head_len));
+  const std::uint64_t sought = head_of(prefix, head_len) & mask;
   std::size_t lo = 0, hi = size();
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (std::memcmp(key(mid), prefix, len) < 0) lo = mid + 1; else hi = mid;
+    const std::uint64_t head = heads_[mid] & mask;
+    const bool below = head < sought ||
+                       (head == sought && len > 8 && std::memcmp(key(mid) + 8, prefix + 8, len - 8) < 0);
+    if (below) lo = mid + 1; else hi = mid;
   }
   equal = false;
   if (lo >= size()) return false;

@@ -39,6 +39,8 @@ class MemoryIndex {
 
  private:
   const std::uint8_t* key(std::size_t i) const { return keys_.data() + i * key_size_; }
+  // The first `n` (at most eight) bytes as one number in their byte order.
+  static std::uint64_t head_of(const std::uint8_t* bytes, std::size_t n);
   // Where the item stands: the last place found when it is there (a walk
   // asks for the item it was just given), else by a binary search; the
   // place of the first item above it when it is not in the copy.
@@ -48,6 +50,9 @@ class MemoryIndex {
   unsigned key_size_;
   std::vector<std::uint8_t> keys_;  // key_size_ bytes an item, in index order
   std::vector<std::uint32_t> recnos_;
+  // The first eight bytes of each key as one number: a seek (the analysis
+  // makes thousands a turn) compares these and reads a key only on a tie.
+  std::vector<std::uint64_t> heads_;
   std::size_t last_place_ = 0;
 };
 

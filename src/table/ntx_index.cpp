@@ -185,6 +185,13 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path
     file.truncate(0);
     write_all(file);
     file.sync();
+#ifdef _WIN32
+    // Windows (before 10, and Wine) cannot put a file in the place of one
+    // still open, so the hold on the old index goes first. No other copy can
+    // slip in and read a stale index meanwhile: its open would make the
+    // rename fail, and the old index would stay whole.
+    old.reset();
+#endif
     env.rename(temp, path);
   } catch (const IoError& e) {
     env.remove(temp);

@@ -271,7 +271,7 @@ void NtxPager::write_header() {
 }
 
 void NtxPager::owed_writes(std::vector<OwedWrite>& out) const {
-  const std::string file = std::filesystem::path(name()).filename().string();
+  const std::string file = std::filesystem::path(std::u8string(name().begin(), name().end())).filename().string();
   for (const auto& [offset, bytes] : held_) out.push_back({file, offset, {bytes.get(), bytes.get() + ntx::kPageSize}});
   if (header_owed_) {
     std::uint8_t head[10];

@@ -9,6 +9,14 @@
 
 #include "table/env.h"
 
+#ifdef _WIN32
+// The Windows build has its own seam; code and tests written against the
+// production Env take it under this name unchanged.
+#include "table/win_env.h"
+namespace vorna::table {
+using PosixEnv = WinEnv;
+}  // namespace vorna::table
+#else
 namespace vorna::table {
 
 class PosixEnv final : public Env {
@@ -21,3 +29,4 @@ class PosixEnv final : public Env {
 };
 
 }  // namespace vorna::table
+#endif

@@ -628,7 +628,11 @@ void Workspace::create_index(std::string_view file_name, std::string_view expres
 std::vector<std::string> Workspace::check_index(std::string_view index_file) {
   WorkArea& a = impl_->here();
   a.flush();  // the checker reads the table's header from the file
-  return table::check_index(env_, path_of(index_file), a.table().name(), impl_->functions);
+  // The table's name is UTF-8 text; read as a narrow path it would lose
+  // non-ASCII folder names on Windows.
+  const std::string& table = a.table().name();
+  return table::check_index(env_, path_of(index_file), std::filesystem::path(std::u8string(table.begin(), table.end())),
+                            impl_->functions);
 }
 
 // --- raw files -----------------------------------------------------------------

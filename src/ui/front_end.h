@@ -31,6 +31,7 @@ enum class MenuCommand {
   kThanks,      // "Благодарность"
   kForget,        // "Забыть мою последнюю фразу" (menu "Режимы")
   kForgetAnswer,  // "Забыть последний ответ VORNA" (menu "Режимы")
+  kMergeArchives,  // "Слияние архивов" (menu "Режимы", beside "Импорт базы")
 };
 
 // The conversation's side of the event loop. Every call runs to its end on the

@@ -26,6 +26,17 @@ struct FileRequest {
   std::vector<std::string> patterns;  // e.g. "*.TXT"; letters match either case
 };
 
+// The sentences a merge offers, each to be checked or not (the window shows
+// them as a list with a check box a row).
+struct SentenceReview {
+  std::string title;     // CP1251: the dialog's title
+  std::string summary;   // CP1251: the counts of what is not offered, lines ended by CR LF
+  std::string question;  // CP1251: asked once by a front end without a list
+  std::vector<std::string> sentences;  // CP1251
+  std::vector<std::string> sources;    // CP1251: where the sentences came from (archive names)
+  std::vector<int> source_of;          // one a sentence: an index into `sources`
+};
+
 class Port {
  public:
   virtual ~Port() = default;
@@ -62,6 +73,27 @@ class Port {
   virtual std::optional<std::filesystem::path> choose_file(const FileRequest& request) {
     if (!yes_no(request.question)) return std::nullopt;
     return request.folder / request.file_name;
+  }
+  // Several files picked at once (the archives of a merge); none when the
+  // user declines. Without a dialog that picks several: choose_file's one.
+  virtual std::vector<std::filesystem::path> choose_files(const FileRequest& request) {
+    std::optional<std::filesystem::path> one = choose_file(request);
+    if (!one) return {};
+    return {*one};
+  }
+  // One flag a sentence of the review, true for those to learn (all are
+  // checked at first), or nothing when the user cancels. Without a list:
+  // the summary in a box and the question once, for all of them.
+  virtual std::optional<std::vector<bool>> review_sentences(const SentenceReview& review) {
+    info(review.summary);
+    if (!yes_no(review.question)) return std::nullopt;
+    return std::vector<bool>(review.sentences.size(), true);
+  }
+  // Progress of long work the user may stop (the learning of a merge):
+  // false once the user has asked to stop. Without a stop button: progress().
+  virtual bool progress_or_stop(long done, long total) {
+    progress(done, total);
+    return true;
   }
 };
 

@@ -212,7 +212,7 @@ mv "$work/base/SENDME.ZIP" "$work/mail/SENDME.ZIP"
 # A text file chosen anywhere; the conversation starts again on the grown base.
 printf '%s\n' "Фраза из выбранного файла о дальних звёздах и планетах" \
   "Ещё одна фраза из того же файла о тёплом летнем море" >"$work/phrases.txt"
-menu_item 2
+menu_item 3
 pick_in_file_dialog "$work/phrases.txt"
 accept_until_restarts 30 1 || fail "the text import did not start the conversation again"
 
@@ -239,7 +239,7 @@ answer=$(grep '^VORNA: ' "$work/transcript.txt" | tail -n1)
 echo "after:  $answer"
 import -window root "$artefacts/window-after-imports.png"
 
-# Forgetting from the "Режимы" menu (items 4 and 5): each asks a yes/no
+# Forgetting from the "Режимы" menu (items 5 and 6): each asks a yes/no
 # question showing the sentence (Return picks its default, Yes), then says
 # what was forgotten in a box of its own. The base is looked at once the
 # program has ended (it holds its tables for itself while it runs).
@@ -259,8 +259,8 @@ forget_with_menu() {  # $1: the item, $2: the name of the screenshots
   xdotool key Return
   wait_for 10 no_box || fail "the box after the menu item $1 stayed open"
 }
-forget_with_menu 4 forget-phrase
-forget_with_menu 5 forget-answer
+forget_with_menu 5 forget-phrase
+forget_with_menu 6 forget-answer
 say "Скажи ещё что-нибудь после того, как ты кое-что забыла." || fail "no answer after forgetting"
 answer=$(grep '^VORNA: ' "$work/transcript.txt" | tail -n1)
 

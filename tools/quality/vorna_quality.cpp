@@ -24,7 +24,8 @@
 // the starter base for this run only, to try weights without touching
 // data/starter/const.tsv. --why explains every single-word answer (why.h):
 // whether the phrase had one stem, the base no sentence sharing two, or such
-// a sentence lost, and then from which weights.
+// a sentence lost, and then from which weights; and the 30 stems that most
+// often are the one stem a single-word answer shares with its phrase.
 // --courtesy also plays every greeting, thanks and goodbye of the set at turns
 // 1, 5, 10, 15 and 20 after other phrases of the set (courtesy.h) and prints
 // the share met by kind and turn.
@@ -47,6 +48,7 @@
 #include "quality/courtesy.h"
 #include "quality/dev_set.h"
 #include "quality/figures.h"
+#include "quality/plain_stems.h"
 #include "quality/quality_run.h"
 #include "starter/starter_base.h"
 #include "text/codepage.h"
@@ -170,12 +172,22 @@ void print_why(const std::vector<ConversationResult>& results) {
     return p.total() - p.part[kCarriedPhrases] - p.part[kCarriedAnswers];
   };
   std::vector<std::pair<std::string, long>> causes;
+  std::vector<std::pair<std::string, long>> deciding;  // the stem a single-word answer shares, how often
+  const PlainStems stems;
   for (const ConversationResult& r : results) {
     std::cout << "# " << r.name << '\n';
     for (const TurnResult& t : r.turns) {
       if (!t.why) continue;
       const WhyTurn& w = *t.why;
       const int kind = static_cast<int>(w.kind);
+      const std::vector<std::string> answer_stems = stems.content_stems(t.answer);
+      for (const std::string& stem : stems.content_stems(t.phrase)) {
+        if (PlainStems::agreeing({stem}, answer_stems) == 0) continue;
+        const std::string word = text::cp866_to_utf8(stem);
+        auto it = std::find_if(deciding.begin(), deciding.end(), [&](const auto& d) { return d.first == word; });
+        if (it == deciding.end()) deciding.emplace_back(word, 1);
+        else ++it->second;
+      }
       ++cases[kind];
       std::cout << "  > " << t.phrase << "\n    " << t.answer << "\n    [" << case_names[kind] << ", "
                 << t.judgement.phrase_stems << " stems, " << w.two_stem_sentences << " sentences share 2+, "
@@ -203,6 +215,10 @@ void print_why(const std::vector<ConversationResult>& results) {
             << " would win on this phrase's weight alone)\ncauses of the lost:";
   std::sort(causes.begin(), causes.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   for (const auto& [cause, n] : causes) std::cout << ' ' << cause << ' ' << n << ';';
+  std::stable_sort(deciding.begin(), deciding.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::cout << "\nstems that most often decide a single-word answer alone:";
+  for (std::size_t i = 0; i < deciding.size() && i < 30; ++i)
+    std::cout << ' ' << deciding[i].first << ' ' << deciding[i].second << ';';
   std::cout << "\n\n";
 }
 

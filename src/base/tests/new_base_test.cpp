@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "base/remind.h"
 #include "base/schema.h"
 #include "table/index_checker.h"
@@ -79,7 +81,7 @@ TEST(NewBase, RefusesToOverwriteSentencesWithoutASettingsTable) {
   table::testing::TempFolder dir;
   table::PosixEnv env;
   const auto sent = dir.path() / "SENT";
-  { FILE* f = std::fopen(sent.c_str(), "wb"); std::fputs("BODIES", f); std::fclose(f); }
+  std::ofstream(sent, std::ios::binary) << "BODIES";
   EXPECT_THROW(create_empty_base(env, dir.path()), table::TableError);
   EXPECT_EQ(std::filesystem::file_size(sent), 6u);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "NSENT.DIA"));

@@ -53,7 +53,7 @@ TEST(ConversationTest, ScriptedTurnsOnASmallBase) {
       {"А ТВОЯ СОБАКА ОХРАНЯЕТ ДОМ?", true},
       {"Я ПРИШЕЛ С РАБОТЫ ОЧЕНЬ УСТАВШИЙ", false},
       {"Я ПРИШЛА С РАБОТЫ ОЧЕНЬ УСТАВШАЯ", true},
-      {"МОЯ КОШКА ЛЮБИТ МОЛОКО", true},
+      {"МОЯ КОШКА ЛЮБИТ МОЛОКО", false},  // said before: a twin is not stored again
       {"ПРИВЕТ", false},
       {"ЗИМОЙ МНОГО СНЕГА", true},
   };

@@ -124,6 +124,29 @@ TEST_F(AnswerTest, AForgottenSentenceIsNeverSaid) {
   EXPECT_EQ(b.st().last_answer, 0);
 }
 
+// An old base may hold one sentence twice. Once VORNA has said it, its twin
+// is passed over as an excluded sentence is, though it has the most weight.
+TEST(AnswerTwinTest, ATwinOfASentenceAlreadySaidIsPassedOver) {
+  TestBase b;
+  b.learn("КОШКА СПИТ НА ОКНЕ.");
+  b.learn("КОШКА СПИТ НА ОКНО.");
+  b.learn("СОБАКА ЛАЕТ ВО ДВОРЕ");
+  b.learn("ДОБРЫЙ ВЕЧЕР");
+  // Sentence 2 becomes the twin of sentence 1, as a base written before the
+  // twin rule may hold it.
+  WSENT(b.c(), "КОШКА СПИТ НА ОКНЕ."_866, 2, b.st().IFSENT);
+  b.begin_run();
+  auto& w = b.st().weights;
+  w.FSENTW(1, 90);
+  w.FSENTW(2, 100);
+  w.FSENTW(3, 50);
+  EXPECT_EQ(utf8(OTVET(b.c())), "КОШКА СПИТ НА ОКНЕ.");
+  EXPECT_EQ(utf8(OTVET(b.c())), "СОБАКА ЛАЕТ ВО ДВОРЕ.");
+  EXPECT_EQ(w.FSENTR(1), WeightTable::kExcluded);
+  EXPECT_EQ(b.KOLISP(1), 0) << "passed over, never said";
+  EXPECT_EQ(utf8(OTVET(b.c())), "ДОБРЫЙ ВЕЧЕР.");
+}
+
 TEST(AnswerLockTest, RefusedLockLeavesTheUseCount) {
   TestBase b(true);
   b.learn("ДОБРЫЙ ДЕНЬ");
@@ -217,7 +240,7 @@ TEST_F(TurnTest, EmptyBaseAnswersWithItsOwnLine) {
     EXPECT_EQ(a.text, empty_base_answer());
     EXPECT_EQ(utf8(a.text), "VORNA: Я пока ничего не знаю. Научите меня!");
   }
-  EXPECT_EQ(b.sentence_count(), 2);  // learned all the same
+  EXPECT_EQ(b.sentence_count(), 1);  // learned all the same, once: the second is its twin
 }
 
 // Addressing a woman as a man: the runner-up of the search is shown instead,

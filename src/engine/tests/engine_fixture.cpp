@@ -109,6 +109,8 @@ void TestBase::begin_run() {
   st_.NOMFR = 0;
   st_.POLCHEL = "0";
   st_.PIBLMAX = st_.PIMAX = 0;
+  st_.said.clear();
+  st_.twins = SentenceTwins();
   derive_run_state(c());
 }
 

@@ -16,6 +16,11 @@
 namespace vorna::engine_test {
 namespace {
 
+// Sentences that hold only the word КНИГА, each stored once: the commas
+// after it part no word differently, and keep it from being a twin of the
+// one before (no sentence is stored twice).
+std::string book(int i) { return "КНИГА" + std::string(static_cast<std::size_t>(i - 1), ','); }
+
 using text::operator""_866;
 
 struct GainCase {
@@ -90,7 +95,7 @@ TEST_F(ReferenceListTest, GrowsIntoChainAndWeightsEveryMemberLater) {
   const int kolf = b.st().KOLF;
   ASSERT_EQ(kolf, 20);
   const int n = 2 + kolf + 1;
-  for (int i = 1; i <= n; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(b.learn(book(i)), i);
 
   ws.select("REF");
   ASSERT_EQ(ws.reccount(), 1u);
@@ -134,7 +139,7 @@ TEST_F(ReferenceListTest, GrowsIntoChainAndWeightsEveryMemberLater) {
 // walked again with it: the second weighting reaches sentence 7 twice.
 TEST_F(ReferenceListTest, ReferenceAddedToAWalkedChainIsWeighted) {
   const int n = 2 + b.st().KOLF + 1;
-  for (int i = 1; i <= n; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(b.learn(book(i)), i);
   b.begin_run();
   ws.select("REF");
   ws.go_to(1);
@@ -172,11 +177,12 @@ TEST_F(ReferenceListTest, SentencesLearnedThisRunAreNotWeighted) {
 TEST_F(ReferenceListTest, ImportsRecordReferencesWithoutWeighting) {
   b.learn("КНИГА");
   b.begin_run();  // LASTNAC = 1
+  int copy = 1;
   for (const char* mode : {"OTEXT", "OBAZ"}) {
     b.st().IDIAL = mode;
-    b.st().SENTINMAL = cp("КНИГА");
+    b.st().SENTINMAL = cp(book(++copy));
     AnalysisState a;
-    DIFSENT(b.c(), cp("КНИГА"), "ВХ"_866, &a);
+    DIFSENT(b.c(), b.st().SENTINMAL, "ВХ"_866, &a);
     EXPECT_GT(a.LASTSENT, 1) << mode;
     EXPECT_EQ(b.st().weights.FSENTR(1), 0) << mode;
   }
@@ -393,7 +399,7 @@ class OtherCopy {
 // two turns.
 TEST(SharedCopiesTest, AnotherCopysChangesBetweenTurnsAreSeen) {
   TestBase b(true);
-  for (int i = 1; i <= 8; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
+  for (int i = 1; i <= 8; ++i) ASSERT_EQ(b.learn(book(i)), i);
   b.begin_run();
   // Each turn sentence 1 is drawn out of play (the clock stands at midnight)
   // and the phrase, too short to be learned, weights the stem of КНИГА.
@@ -412,11 +418,11 @@ TEST(SharedCopiesTest, AnotherCopysChangesBetweenTurnsAreSeen) {
   // copy's 16th beside it; the 22nd fills it, the other copy's 23rd starts a
   // second record, and this copy's next one goes beside it rather than into
   // a third.
-  for (int i = 9; i <= 14; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
-  ASSERT_EQ(other.learn("КНИГА"), 15);
-  for (int i = 16; i <= 22; ++i) ASSERT_EQ(b.learn("КНИГА"), i);
-  ASSERT_EQ(other.learn("КНИГА"), 23);
-  ASSERT_EQ(b.learn("КНИГА"), 24);
+  for (int i = 9; i <= 14; ++i) ASSERT_EQ(b.learn(book(i)), i);
+  ASSERT_EQ(other.learn(book(15)), 15);
+  for (int i = 16; i <= 22; ++i) ASSERT_EQ(b.learn(book(i)), i);
+  ASSERT_EQ(other.learn(book(23)), 23);
+  ASSERT_EQ(b.learn(book(24)), 24);
   auto& ws = b.ws();
   ws.select("REFC");
   ASSERT_EQ(ws.reccount(), 2u);

@@ -47,7 +47,7 @@ TEST_F(DifsentTest, LearningDecisionByLengthModeAndDirection) {
       {"12 characters", "ПРИВЕТ ДРУГА", "Д", false, false, true},
       {"13 characters", "ПРИВЕТ, ДРУГА", "Д", false, true, false},
       {"import of a short phrase", "КОШКА", "OTEXT", false, true, false},
-      {"base import of a short phrase", "КОШКА", "OBAZ", false, true, false},
+      {"base import of a short phrase", "СОБАКА", "OBAZ", false, true, false},
       {"the program's own phrase", "ЭТО ДЛИННАЯ ФРАЗА ПРОГРАММЫ", "Д", true, false, false},
       {"no analysable word at all", "А И НО ДА, НУ И ЧТО?", "Д", false, true, false},
   };

@@ -288,8 +288,10 @@ TEST(ImportBase, HostileArchivesAreRefusedAndNothingIsLearned) {
     const char* what;
     std::string zip;
     const char* fault;  // a word of the message
+    bool pipe = false;  // SENDME.ZIP is a named pipe, whose open would wait for a writer
   };
   const std::vector<Case> cases = {
+      {"a named pipe", "", "именованный канал (FIFO)", true},
       {"a member besides the two",
        hostile::zip_of({{"SENTNEW", bodies_bytes}, {"NSENTNEW.DIA", index}, {"README.TXT", "hello"}}),
        "лишний файл в архиве: \"README.TXT\""},
@@ -323,7 +325,11 @@ TEST(ImportBase, HostileArchivesAreRefusedAndNothingIsLearned) {
   for (const Case& c : cases) {
     TestBase target;
     target.learn({"Своя фраза этой копии"});
-    target.write_file("SENDME.ZIP", c.zip);
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(target.file("SENDME.ZIP").c_str(), 0600), 0);
+    } else {
+      target.write_file("SENDME.ZIP", c.zip);
+    }
     target.ui().otherwise = true;
 
     EXPECT_EQ(OBED(target.c()), ExchangeOutcome::Returned) << c.what;

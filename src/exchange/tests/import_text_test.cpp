@@ -361,6 +361,23 @@ TEST(ImportText, AKilledImportIsOfferedToGoOnWhereItStopped) {
   }
 }
 
+// Each checkpoint (every 10,000 lines) leaves the record a kill would find.
+TEST(ImportText, EachCheckpointRecordsTheLinesInTheBase) {
+  TestBase base;
+  std::string lines;
+  for (int i = 0; i < 10100; ++i) lines += "Строка номер " + std::to_string(i) + " про погоду\n";
+  base.write_file("FRAZ.TXT", text::utf8_to_cp1251(lines));
+  base.ui().chosen_files = {base.file("FRAZ.TXT")};
+  std::string seen;
+  base.ui().on_progress = [&] {
+    if (seen.empty() && base.exists(exchange::kImportProgressFile)) seen = base.read_file(exchange::kImportProgressFile);
+  };
+  EXPECT_EQ(OBEDT(base.c()), ExchangeOutcome::EndProgram);
+  EXPECT_TRUE(seen.starts_with(base.file("FRAZ.TXT").string() + "\n")) << seen;
+  EXPECT_TRUE(seen.ends_with("\n10000\n")) << seen;
+  EXPECT_FALSE(base.exists(exchange::kImportProgressFile));
+}
+
 TEST(ImportText, DecliningTheQuestionChangesNothing) {
   TestBase base;
   base.write_file("FRAZ.TXT", "Строка, которую не возьмут\n");

@@ -98,8 +98,8 @@ TEST(StarterContentCheck, NamesEachFaultWithItsFileAndLine) {
        "sentences.txt:8: warning: addresses the person with a gender (POLFRAZ 00, УСТАЛ)"},
       {"sentences.txt", kAppend, "# музыка\nМузыка помогает мне думать о хорошем.", kWarning,
        "sentences.txt:8: warning: the topic \"музыка\" is already named on line 2"},
-      {"sentences.txt", kAppend, "Моя кошка спит на теплом подоконнике весь день.", kWarning,
-       "sentences.txt:8: warning: a near copy of line 6 (4 stems shared, of its 6 and 4)"},
+      {"sentences.txt", kAppend, "Моя кошка мирно спит на теплом подоконнике.", kWarning,
+       "sentences.txt:8: warning: a near copy of line 6 (4 stems shared, of its 5 and 4)"},
       // sentences.txt: the sizes
       {"sentences.txt", kReplace, "# a\nКакую музыку ты слушаешь?\nМоя кошка спит на диване.\n# b\n"
                                   "Кошки любят тепло и покой.\nА твоя кошка любит тепло?\n", kFault,

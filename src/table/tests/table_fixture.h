@@ -2,9 +2,13 @@
 // on it, and small tables built by the tests themselves.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +83,18 @@ inline void open_words(Workspace& ws, const std::vector<std::string>& words, uns
 // Whether some copy holds the index byte of `index`, asked of the system
 // without taking it.
 inline bool index_byte_held(const std::filesystem::path& index) {
+#ifdef _WIN32
+  // Windows cannot ask; a lock taken and at once let go tells the same.
+  HANDLE h = CreateFileW(index.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + index.string());
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(lock_layout::kIndexByte);
+  const bool free = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o);
+  if (free) UnlockFileEx(h, 0, 1, 0, &o);
+  CloseHandle(h);
+  return !free;
+#else
   const int fd = ::open(index.c_str(), O_RDONLY);
   if (fd < 0) throw std::runtime_error("cannot open " + index.string());
   struct flock probe {};
@@ -90,6 +106,7 @@ inline bool index_byte_held(const std::filesystem::path& index) {
   ::close(fd);
   if (r != 0) throw std::runtime_error("cannot ask for the locks of " + index.string());
   return probe.l_type != F_UNLCK;
+#endif
 }
 
 inline std::vector<std::string> check(Workspace& ws, const std::string& index, const std::string& table,

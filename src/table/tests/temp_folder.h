@@ -6,6 +6,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#ifdef _WIN32
+#include <random>
+#endif
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,9 +20,20 @@ class TempFolder {
  public:
   TempFolder() {
     const std::filesystem::path root = std::filesystem::temp_directory_path();
+#ifdef _WIN32
+    // No mkdtemp here: a random name, taken by whoever creates it first.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::filesystem::path candidate = root / ("vorna-test-" + std::to_string(random()));
+      std::error_code ec;
+      if (std::filesystem::create_directory(candidate, ec)) path_ = candidate;
+    }
+    if (path_.empty()) throw std::runtime_error("cannot make a temporary folder in " + root.string());
+#else
     std::string pattern = (root / "vorna-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder in " + root.string());
     path_ = pattern;
+#endif
   }
   ~TempFolder() {
     std::error_code ignored;

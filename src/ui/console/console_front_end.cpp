@@ -38,6 +38,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {":import-base", "", Command::Kind::kMenu, MenuCommand::kImportBase, true,
      "импорт фраз другой копии VORNA: архив SENDME*.ZIP или распакованный NSENTNEW.DIA"},
+    {":merge", "", Command::Kind::kMenu, MenuCommand::kMergeArchives, true,
+     "слияние архивов SENDME*.ZIP других копий: счёт фраз и один вопрос обо всех новых"},
     {":import-text", "", Command::Kind::kMenu, MenuCommand::kImportText, true,
      "импорт фраз из текстового файла, по одной на строке (без ФАЙЛА: FRAZ.TXT в папке базы)"},
     {":export", "", Command::Kind::kMenu, MenuCommand::kExportBase, false, "экспорт новых фраз в архив SENDME.ZIP"},
@@ -59,6 +61,35 @@ int columns_of(std::string_view utf8) {
   for (unsigned char ch : utf8)
     if ((ch & 0xC0) != 0x80) ++n;
   return n;
+}
+
+// The files after ":merge": separated by blanks; a name with blanks in it
+// goes in double quotes.
+std::vector<std::filesystem::path> split_files(std::string_view argument) {
+  std::vector<std::filesystem::path> files;
+  std::string name;
+  bool quoted = false, any = false;
+  for (char ch : argument) {
+    if (ch == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if ((ch == ' ' || ch == '\t') && !quoted) {
+      if (any) files.emplace_back(name);
+      name.clear();
+      any = false;
+    } else {
+      name += ch;
+      any = true;
+    }
+  }
+  if (any) files.emplace_back(name);
+  return files;
+}
+
+std::filesystem::path absolute_path(const std::filesystem::path& p) {
+  std::error_code ignored;
+  const std::filesystem::path full = std::filesystem::absolute(p, ignored);
+  return full.empty() ? p : full;
 }
 
 // Yes or No for an answer to a yes/no question; nothing for any other answer.
@@ -204,9 +235,15 @@ std::optional<std::filesystem::path> ConsoleFrontEnd::choose_file(const FileRequ
   if (!file_argument_) return Port::choose_file(request);
   std::optional<std::filesystem::path> chosen = std::move(file_argument_);
   file_argument_.reset();
-  std::error_code ignored;
-  const std::filesystem::path full = std::filesystem::absolute(*chosen, ignored);
-  return full.empty() ? chosen : full;
+  return absolute_path(*chosen);
+}
+
+std::vector<std::filesystem::path> ConsoleFrontEnd::choose_files(const FileRequest& request) {
+  if (file_arguments_.empty()) return Port::choose_files(request);
+  std::vector<std::filesystem::path> chosen;
+  for (const auto& f : file_arguments_) chosen.push_back(absolute_path(f));
+  file_arguments_.clear();
+  return chosen;
 }
 
 void ConsoleFrontEnd::list_commands() {
@@ -215,7 +252,7 @@ void ConsoleFrontEnd::list_commands() {
   for (const Command& c : kCommands) {
     std::string names(c.name);
     if (!c.alias.empty()) names += std::string(" или ") + std::string(c.alias);
-    if (c.takes_file) names += " [ФАЙЛ]";
+    if (c.takes_file) names += c.menu == MenuCommand::kMergeArchives ? " ФАЙЛ..." : " [ФАЙЛ]";
     const int width = columns_of(names);
     out_ << "  " << names << std::string(width < 24 ? 24 - width : 1, ' ') << c.help << '\n';
   }
@@ -240,9 +277,11 @@ bool ConsoleFrontEnd::command(ConversationEvents& events, std::string_view line)
       case Command::Kind::kQuit: return false;
       case Command::Kind::kHelp: list_commands(); return true;
       case Command::Kind::kMenu:
-        if (!argument.empty()) file_argument_ = std::filesystem::path(std::string(argument));
+        if (!argument.empty() && c.menu == MenuCommand::kMergeArchives) file_arguments_ = split_files(argument);
+        else if (!argument.empty()) file_argument_ = std::filesystem::path(std::string(argument));
         events.menu(c.menu);
         file_argument_.reset();
+        file_arguments_.clear();
         return true;
     }
   }

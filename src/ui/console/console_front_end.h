@@ -6,7 +6,7 @@
 // longer than the input box's 255 characters is refused with a note, never
 // cut and learned. A line that starts with ":" is a command of
 // the table in the .cpp (the menu's items, :import-text and :import-base with
-// an optional file, :help or :помощь listing them all, :quit). End of input,
+// an optional file, :merge with archives, :help or :помощь listing them all, :quit). End of input,
 // or :quit, is the user closing the window.
 // Lines come from a LineReader: the line editor when standard input is a
 // terminal, else the stream as it comes. A phrase the terminal has echoed is
@@ -23,6 +23,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <memory>
 
@@ -63,6 +64,8 @@ class ConsoleFrontEnd final : public FrontEnd, public Port {
   // The file given with the command (":import-text FILE"), else the
   // question and the proposed file.
   std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
+  // The files given with ":merge FILE...", else choose_file's one.
+  std::vector<std::filesystem::path> choose_files(const FileRequest& request) override;
 
   // FrontEnd
   Port& port() override { return *this; }
@@ -94,6 +97,7 @@ class ConsoleFrontEnd final : public FrontEnd, public Port {
   bool after_aside_ = false;
   int last_progress_step_ = -1;
   std::optional<std::filesystem::path> file_argument_;
+  std::vector<std::filesystem::path> file_arguments_;  // of ":merge"
   int echo_rows_ = 0;  // rows of the phrase just echoed, while nothing else was written
 };
 

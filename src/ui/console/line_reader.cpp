@@ -1,9 +1,12 @@
 #include "ui/console/line_reader.h"
 
+#ifndef _WIN32
 #include <editline/readline.h>
+#endif
 
 #include <clocale>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 namespace vorna::ui {
@@ -22,6 +25,13 @@ std::optional<std::filesystem::path> history_file(const char* xdg_state_home, co
   return std::nullopt;
 }
 
+#ifdef _WIN32
+// The Windows console edits the line itself and keeps its own history;
+// std::cin reads it as UTF-8 (ui/win32/console_streams.h).
+std::unique_ptr<LineReader> open_line_editor(std::optional<std::filesystem::path>) {
+  return std::make_unique<StreamLineReader>(std::cin);
+}
+#else
 namespace {
 
 constexpr int kHistoryLines = 500;
@@ -71,5 +81,7 @@ class EditLineReader final : public LineReader {
 std::unique_ptr<LineReader> open_line_editor(std::optional<std::filesystem::path> history) {
   return std::make_unique<EditLineReader>(std::move(history));
 }
+
+#endif
 
 }  // namespace vorna::ui

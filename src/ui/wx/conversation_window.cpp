@@ -37,6 +37,7 @@ enum MenuId {
   kThanksId,
   kForgetId,
   kForgetAnswerId,
+  kMergeArchivesId,
 };
 
 wxString u(const char* utf8) { return wxString::FromUTF8(utf8); }
@@ -180,7 +181,7 @@ ConversationWindow::ConversationWindow(ConversationEvents& events, std::exceptio
   Text_1->Bind(wxEVT_TEXT_ENTER, &ConversationWindow::on_enter, this);
   Bind(wxEVT_TIMER, &ConversationWindow::on_timer, this);
   Bind(wxEVT_CLOSE_WINDOW, &ConversationWindow::on_close, this);
-  Bind(wxEVT_MENU, &ConversationWindow::on_menu, this, kImportBaseId, kForgetAnswerId);  // every item of the bar
+  Bind(wxEVT_MENU, &ConversationWindow::on_menu, this, kImportBaseId, kMergeArchivesId);  // every item of the bar
   // A click in the pane (to select, to scroll) leaves the typing in the input box.
   Edit_1->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
     e.Skip();
@@ -203,6 +204,7 @@ void ConversationWindow::build_menu() {
     if (xpm) show_menu_bitmap(item);
   };
   add(modes, kImportBaseId, "Импорт базы", info_xpm);
+  add(modes, kMergeArchivesId, "Слияние архивов...", info_xpm);
   add(modes, kImportTextId, "Импорт текста", info_xpm);
   modes->AppendSeparator();
   // F11, as the goodbye's reminder says, is the export's key.
@@ -269,6 +271,7 @@ void ConversationWindow::on_menu(wxCommandEvent& event) {
   MenuCommand command;
   switch (event.GetId()) {
     case kImportBaseId: command = MenuCommand::kImportBase; break;
+    case kMergeArchivesId: command = MenuCommand::kMergeArchives; break;
     case kImportTextId: command = MenuCommand::kImportText; break;
     case kExportBaseId: command = MenuCommand::kExportBase; break;
     case kForgetId: command = MenuCommand::kForget; break;

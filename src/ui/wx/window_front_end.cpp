@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "conversation_window.h"
+#include "merge_window.h"
 
 namespace vorna::ui::wx {
 
@@ -29,6 +30,7 @@ class WindowFrontEnd final : public FrontEnd, public Port {
   WindowFrontEnd() = default;
   ~WindowFrontEnd() override {
     progress_box_.reset();  // toolkit objects go before the toolkit
+    stoppable_.close();
     if (wxTheApp) wxTheApp->OnExit();
     wxEntryCleanup();
   }
@@ -87,6 +89,14 @@ class WindowFrontEnd final : public FrontEnd, public Port {
     // GetPath() would point into that string's storage, gone at the semicolon.
     return std::filesystem::path(dialog.GetPath().utf8_string());
   }
+
+  std::vector<std::filesystem::path> choose_files(const FileRequest& request) override {
+    return pick_files(window_, request);
+  }
+  std::optional<std::vector<bool>> review_sentences(const SentenceReview& review) override {
+    return review_in_window(window_, review);
+  }
+  bool progress_or_stop(long done, long total) override { return stoppable_.report(window_, done, total); }
 
   // Before the window exists (the first run writing its base), long work
   // shows a progress box of its own.
@@ -149,6 +159,7 @@ class WindowFrontEnd final : public FrontEnd, public Port {
   ConversationWindow* window_ = nullptr;
   std::unique_ptr<wxProgressDialog> progress_box_;
   long progress_total_ = 0;
+  StoppableProgress stoppable_;
   std::string pending_;
   bool busy_ = false;
 };

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The Windows program itself under Wine: --version, a new base in a folder
+# named in Cyrillic, a console conversation with Cyrillic in and out (UTF-8,
+# as a redirected console gives it), --check, a text import, the export
+# archive (zlib's ZIP, unpacked by Info-ZIP too) and the base import straight
+# from that archive; then a Wine copy and a native Linux copy on one base.
+# Usage: program_under_wine.sh VORNA.EXE [NATIVE_VORNA]
+set -euo pipefail
+exe="$1"
+native="${2:-}"
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+run() { "$here/scripts/wine-run.sh" "$exe" "$@"; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAILED: $*" >&2; exit 1; }
+has() { grep -qF -- "$2" "$1" || { echo "--- $1:"; cat "$1"; fail "$1 lacks: $2"; }; }
+
+version="$(run --version | tr -d '\r')"
+expected="$(grep -o 'VERSDIAL = "[0-9.]*"' "$here/src/base/program_state.h" | grep -o '[0-9.]*')"
+[ "$version" = "$expected" ] || fail "--version said '$version', not '$expected'"
+
+base="база Ёжика"
+run --new-base "$base" > new.txt 2>&1 || { cat new.txt; fail "--new-base"; }
+has new.txt "новая база знаний записана в $base"
+[ -f "$base/CONST.DIA" ] || fail "no CONST.DIA in $base"
+
+printf 'Привет, как дела у тебя сегодня?\nЯ люблю зиму, снег и горячий чай.\n' |
+  run --console --base "$base" > talk.txt 2>&1 || { cat talk.txt; fail "conversation"; }
+has talk.txt "ДИАЛОГ ЧЕЛОВЕКА С ПРОГРАММОЙ VORNA V$expected"
+has talk.txt "Я люблю зиму, снег и горячий чай."
+[ "$(grep -c '^VORNA: ' talk.txt)" -ge 3 ] || { cat talk.txt; fail "fewer than three answers"; }
+has talk.txt "Спасибо! Спасибо! Спасибо!"
+
+run --check "$base" > check.txt 2>&1 || { cat check.txt; fail "--check"; }
+has check.txt "исправна"
+
+# A text import (CP1251, as the Windows programs of the time wrote it), then the export.
+printf 'Мне нравится гулять в осеннем парке.\r\nЗавтра поедем собирать яблоки...\r\n' | iconv -f UTF-8 -t CP1251 > "$base/FRAZ.TXT"
+printf ':import-text\nда\n' | run --console --base "$base" > import-text.txt 2>&1 || { cat import-text.txt; fail "import-text"; }
+has import-text.txt "[i] ИМПОРТ ТЕКСТА ЗАКОНЧЕН УСПЕШНО!"
+printf ':export\n' | run --console --base "$base" > export.txt 2>&1 || { cat export.txt; fail "export"; }
+has export.txt "подготовлен."
+[ -s "$base/SENDME.ZIP" ] || fail "no SENDME.ZIP"
+mkdir unpacked && (cd unpacked && unzip -q ../"$base"/SENDME.ZIP) || fail "Info-ZIP cannot read the export"
+[ -s unpacked/SENTNEW ] && [ -s unpacked/NSENTNEW.DIA ] || fail "the export lacks its members"
+
+# Another base imports straight from the archive (read_exchange_zip on zlib).
+run --new-base other > /dev/null 2>&1 || fail "--new-base other"
+cp "$base/SENDME.ZIP" other/
+{ printf ':import-base\nда\n'; head -c 3000 /dev/zero | tr '\0' '\n'; } |
+  run --console --base other > import-base.txt 2>&1 || { cat import-base.txt; fail "import-base"; }
+has import-base.txt "МНЕ НРАВИТСЯ ГУЛЯТЬ В ОСЕННЕМ ПАРКЕ"
+has import-base.txt "[i] ИМПОРТ БАЗ ЗАКОНЧЕН УСПЕШНО!"
+run --check other > check2.txt 2>&1 || { cat check2.txt; fail "--check after the import"; }
+
+# One base, a Wine copy and a native copy: Wine's file locks are the native
+# copy's POSIX locks, so the native copy finds the base held and says so.
+if [ -n "$native" ] && [ -x "$native" ]; then
+  mkfifo hold
+  run --console --base other < hold > wine-copy.txt 2>&1 &
+  wine_copy=$!
+  exec 3> hold
+  for _ in $(seq 1 60); do grep -q '^VORNA: ' wine-copy.txt 2>/dev/null && break; sleep 1; done
+  printf 'нет\nнет\nнет\nнет\nнет\nнет\nнет\nнет\nнет\nнет\nнет\nнет\n' |
+    timeout 120 "$native" --console --base other > native-copy.txt 2>&1 || true
+  exec 3>&-
+  wait "$wine_copy" || fail "the Wine copy failed"
+  has native-copy.txt "ЗАНЯТ ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ"
+  has wine-copy.txt "Спасибо! Спасибо! Спасибо!"
+  # Once the Wine copy has gone, the native copy has the base.
+  printf 'Сегодня хорошая погода для прогулки.\n' | "$native" --console --base other > native-after.txt 2>&1 ||
+    { cat native-after.txt; fail "the native copy after the Wine copy"; }
+  has native-after.txt "Спасибо! Спасибо! Спасибо!"
+fi
+echo "the Windows program passed under Wine"
