@@ -6,8 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build-windows.sh
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
-wineserver -p 2>/dev/null || /usr/lib/wine/wineserver -p 2>/dev/null || true
+# One Wine server for the whole run, and Wine's own services started here with
+# no output: a service started by a test would hold the test's output open
+# and keep CTest waiting for it.
+wineserver -p
+bash scripts/wine-run.sh wineboot </dev/null >/dev/null 2>&1
 status=0
 ctest --test-dir build-windows --output-on-failure --timeout 900 || status=1
-wineserver -k 2>/dev/null || /usr/lib/wine/wineserver -k 2>/dev/null || true
+wineserver -k || true
 exit $status

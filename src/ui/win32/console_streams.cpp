@@ -112,6 +112,10 @@ void use_unicode_console() {
     std::cin.rdbuf(in.get());
   }
   if (HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE); is_console(h)) {
+    // The console front end moves the cursor up over the line the console
+    // echoed; consoles since Windows 10 follow such sequences when asked to.
+    DWORD mode = 0;
+    if (GetConsoleMode(h, &mode)) SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     out = std::make_unique<ConsoleWriter>(h);
     std::cout.rdbuf(out.get());
   }
