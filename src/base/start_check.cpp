@@ -34,12 +34,31 @@ std::vector<Finding> stray_reference_findings(table::Workspace& ws) {
   std::vector<Finding> out;
   if (ws.area_of("NSENT") == 0) return out;
   table::KeepSelection keep(ws);
-  ws.select("NSENT");
-  const long last = static_cast<long>(ws.reccount());
+  const auto sentences = [&ws] {
+    ws.select("NSENT");
+    return static_cast<long>(ws.reccount());
+  };
+  long last = sentences();
   for (const char* t : {"REF", "REFC"}) {
     if (ws.area_of(t) == 0) continue;
-    const StrayReferences stray = references_beyond(ws, t, last);
-    if (stray.slots == 0) continue;
+    StrayReferences stray = references_beyond(ws, t, last);
+    // Shared, other copies may be learning while the table is read: a
+    // sentence is stored before the references that name it, so a reference
+    // beyond the count read before the scan may name one stored meanwhile.
+    // Only a scan over which the count held still tells damage; while the
+    // count keeps moving nothing is reported (--check on a quiet base tells).
+    bool told = stray.slots == 0 || ws.exclusive();
+    for (int tries = 0; !told && tries < 3; ++tries) {
+      const long now = sentences();
+      if (now == last) {
+        told = true;
+      } else {
+        last = now;
+        stray = references_beyond(ws, t, last);
+        told = stray.slots == 0;
+      }
+    }
+    if (!told || stray.slots == 0) continue;
     std::string records;
     for (std::size_t i = 0; i < stray.records.size() && i < 10; ++i)
       records += (i ? ", " : "") + std::to_string(stray.records[i]);

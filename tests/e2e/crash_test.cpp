@@ -165,8 +165,9 @@ TEST(Crash, FourCopiesLearningAtOnceAreNeverAsked) {
                            "copy" + std::to_string(k) + ".txt"));
   for (int k = 0; k < kCopies; ++k) {
     SCOPED_TRACE("copy " + std::to_string(k));
-    EXPECT_EQ(wait_for(copies[k]), 0);
+    const int status = wait_for(copies[k]);
     const std::string out = read_file(dir.path() / ("copy" + std::to_string(k) + ".txt"));
+    EXPECT_EQ(status, 0) << out.substr(out.size() - std::min<std::size_t>(out.size(), 600));
     const auto busy = out.find("ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ");
     EXPECT_EQ(busy, std::string::npos) << "a busy-file question was shown: "
                                        << out.substr(busy == std::string::npos ? 0 : busy - std::min<std::size_t>(busy, 200), 400);

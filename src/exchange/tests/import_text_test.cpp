@@ -123,8 +123,8 @@ TEST(ImportText, MixedEncodingsAreLearnedLineByLine) {
   const std::string cp866 = text::cp1251_to_cp866("Собака лает на почтальона"_1251);
   const Imported r = import_text(base, "Мой стол стоит у окна\n" + "Кошка спит на тёплой печке\n"_1251 +
                                            "Дождь идёт весь день\n"_1251 + cp866 + "\n");
-  EXPECT_EQ(r.bodies, (std::vector<std::string>{"МОЙ СТОЛ СТОИТ У ОКНА", "КОШКА СПИТ НА ТEПЛОЙ ПЕЧКЕ",
-                                                  "ДОЖДЬ ИДEТ ВЕСЬ ДЕНЬ"}));
+  EXPECT_EQ(r.bodies, (std::vector<std::string>{"МОЙ СТОЛ СТОИТ У ОКНА", "КОШКА СПИТ НА ТЕПЛОЙ ПЕЧКЕ",
+                                                  "ДОЖДЬ ИДЕТ ВЕСЬ ДЕНЬ"}));
   ASSERT_GE(r.infos.size(), 2u);
   EXPECT_NE(r.infos[r.infos.size() - 2].find("CP866, в файле " + base.file("FRAZ.TXT").string() + ": 1"),
             std::string::npos);
@@ -330,13 +330,13 @@ TEST(ImportText, AKilledImportIsOfferedToGoOnWhereItStopped) {
     std::vector<std::string> bodies;
   };
   const Case cases[] = {
-      {"going on", true, false, {"ЧЕТВEРТАЯ СТРОКА ЭТОГО ФАЙЛА"}},
+      {"going on", true, false, {"ЧЕТВЕРТАЯ СТРОКА ЭТОГО ФАЙЛА"}},
       {"starting afresh", false, false,
        {"ПЕРВАЯ СТРОКА ЭТОГО ФАЙЛА", "ВТОРАЯ СТРОКА ЭТОГО ФАЙЛА", "ТРЕТЬЯ СТРОКА ЭТОГО ФАЙЛА",
-        "ЧЕТВEРТАЯ СТРОКА ЭТОГО ФАЙЛА"}},
+        "ЧЕТВЕРТАЯ СТРОКА ЭТОГО ФАЙЛА"}},
       {"the file changed since", true, true,
        {"ПЕРВАЯ СТРОКА ЭТОГО ФАЙЛА", "ВТОРАЯ СТРОКА ЭТОГО ФАЙЛА", "ТРЕТЬЯ СТРОКА ЭТОГО ФАЙЛА",
-        "ЧЕТВEРТАЯ СТРОКА ЭТОГО ФАЙЛА", "ПЯТАЯ СТРОКА"}},
+        "ЧЕТВЕРТАЯ СТРОКА ЭТОГО ФАЙЛА", "ПЯТАЯ СТРОКА"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
