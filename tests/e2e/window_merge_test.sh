@@ -9,8 +9,9 @@
 #
 #   window_merge_test.sh VORNA X11_WINDOW_TOOL ARTEFACT_DIR
 #
-# The file dialog is answered through VORNA_CHOOSE_FILE_FROM (each line a
-# file chosen). Exit 77 (skipped) only when Xvfb is missing.
+# Both archives are picked in the toolkit's own file dialog: its location
+# field goes to the folder that holds them alone, Ctrl+A in the file list
+# selects both, Return opens them. Exit 77 (skipped) only when Xvfb is missing.
 set -uo pipefail
 
 vorna=$1 tool=$2 artefacts=$3
@@ -60,7 +61,8 @@ for list in one two; do
   printf ':export\n:quit\n' | "$vorna" --console --base "$work/copy" >"$work/export.log" 2>&1
 done
 [ -f "$work/copy/SENDME.ZIP" ] && [ -f "$work/copy/SENDME01.ZIP" ] || fail "no two archives: $(cat "$work/export.log")"
-printf '%s\n%s\n' "$work/copy/SENDME.ZIP" "$work/copy/SENDME01.ZIP" >"$work/choice"
+mkdir -p "$work/mail"
+mv "$work/copy/SENDME.ZIP" "$work/copy/SENDME01.ZIP" "$work/mail/"
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -71,8 +73,7 @@ display=":$(head -n1 "$work/display")"
 export DISPLAY=$display
 
 "$vorna" --new-base "$work/base" >/dev/null || fail "could not write a fresh base"
-VORNA_TRANSCRIPT_FILE="$work/transcript.txt" VORNA_CHOOSE_FILE_FROM="$work/choice" \
-  "$vorna" --base "$work/base" >"$work/vorna.log" 2>&1 &
+VORNA_TRANSCRIPT_FILE="$work/transcript.txt" "$vorna" --base "$work/base" >"$work/vorna.log" 2>&1 &
 vorna_pid=$!
 
 main_window() { "$tool" list | awk '$4 == "VORNA" && $2 >= 600 { print $1; exit }'; }
@@ -90,10 +91,32 @@ xdotool mousemove --window "$window" 35 12 click 1
 sleep 0.5
 xdotool key Down Down Return
 xdotool mousemove 0 0
+# The file dialog: Ctrl+L opens its location field, where the folder is typed
+# (over whatever the field proposes) and entered; the file list then has the
+# focus, where Ctrl+A selects both archives and Return opens them. Without a
+# window manager the X focus stays on the main window until given to the dialog.
+file_dialog() { "$tool" list | awk -v main="$window" '$1 != main && $4 != "vorna" { print $1; exit }'; }
+has_file_dialog() { test -n "$(file_dialog)"; }
+wait_for 20 has_file_dialog || fail "no file dialog after the menu item"
+sleep 0.5
+xdotool key ctrl+l
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/mail/"
+sleep 0.5
+xdotool key Return
+sleep 0.5
+xdotool windowfocus --sync "$(file_dialog)"
+xdotool key ctrl+a
+sleep 0.3
+import -window root "$artefacts/merge-chooser.png"
+xdotool key Return
 review_window() { "$tool" list | awk '$4 == "Слияние" { print $1; exit }'; }
 has_review() { test -n "$(review_window)"; }
-wait_for 20 has_review || fail "no review list after the menu item"
+wait_for 20 has_review || fail "no review list after the file dialog"
 sleep 0.5
+# The focus the file dialog held is handed on to the review list.
+xdotool windowfocus --sync "$(review_window)"
 import -window root "$artefacts/merge-review.png"
 # Space unchecks the first row (it has the focus); Return learns the rest.
 xdotool key space

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -83,12 +81,6 @@ class ReviewList final : public wxListView {
 
 std::vector<std::filesystem::path> pick_files(wxWindow* parent, const FileRequest& request) {
   std::vector<std::filesystem::path> files;
-  if (const char* scripted = std::getenv("VORNA_CHOOSE_FILE_FROM"); scripted && *scripted) {
-    std::ifstream in(scripted);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) files.emplace_back(line);
-    return files;
-  }
   wxString patterns;
   for (const std::string& p : request.patterns) {
     // GTK matches patterns by letter case: offer both.

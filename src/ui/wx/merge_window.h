@@ -15,9 +15,8 @@ class wxProgressDialog;
 
 namespace vorna::ui::wx {
 
-// The toolkit's file dialog, several files at once. Test aid: when
-// VORNA_CHOOSE_FILE_FROM names a file, no dialog opens and its lines are the
-// files chosen (none: the user cancelled).
+// The toolkit's file dialog, several files at once; none when the user
+// cancels.
 std::vector<std::filesystem::path> pick_files(wxWindow* parent, const FileRequest& request);
 
 // The review dialog: the summary above, then the sentences in a virtual list
