@@ -1,6 +1,10 @@
 #include "app/sentence_listing.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <string>
@@ -26,7 +30,12 @@ std::string file_shown(const std::filesystem::path& folder, const std::string& f
 // the fact: no right to write there, else a failed write (most often a full
 // disk).
 std::string write_fault(const std::filesystem::path& folder) {
-  if (::access(folder.c_str(), W_OK) != 0) return file_system_fault(std::error_code(errno, std::generic_category()));
+#ifdef _WIN32
+  const bool writable = ::_waccess(folder.c_str(), 2) == 0;
+#else
+  const bool writable = ::access(folder.c_str(), W_OK) == 0;
+#endif
+  if (!writable) return file_system_fault(std::error_code(errno, std::generic_category()));
   return "запись не удалась (возможно, на диске нет места)";
 }
 

@@ -63,8 +63,10 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 ended() { wait_for 10 gone "$1"; }
 
 # A private display: Xvfb picks a free number and tells it through fd 3.
+# -noreset: the server would otherwise reset when its last client leaves
+# (the box of the refused start), and a program connecting meanwhile is refused.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 wait_for 10 test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
