@@ -1,7 +1,9 @@
 // vorna: the conversation program. Picks the base folder and the front end
 // from the command line and the environment, then hands over to
 // run_conversation, which reports any fatal error.
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
@@ -45,8 +47,10 @@ using vorna::app::CommandLine;
 #ifdef _WIN32
 using vorna::ui::win32::terminal_options;
 bool input_is_terminal() { return vorna::ui::win32::input_is_console(); }
+bool errors_on_terminal() { return _isatty(2) != 0; }
 #else
 bool input_is_terminal() { return isatty(STDIN_FILENO) != 0; }
+bool errors_on_terminal() { return isatty(STDERR_FILENO) != 0; }
 
 vorna::ui::ConsoleOptions terminal_options() {
   vorna::ui::ConsoleOptions options{isatty(STDOUT_FILENO) != 0, isatty(STDIN_FILENO) != 0};
@@ -195,7 +199,7 @@ int main(int argc, char** argv) {
       std::cerr << "vorna: в " << choice.base->folder.string() << " ещё нет базы знаний (нет CONST.DIA)\n";
       return 1;
     }
-    return vorna::app::run_merge(env, choice.base->folder, line, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+    return vorna::app::run_merge(env, choice.base->folder, line, std::cout, std::cerr, errors_on_terminal());
   }
   if (line.action == CommandLine::Action::kList || line.action == CommandLine::Action::kExportText) {
     // Only a conversation writes the starter base; these read what is there.
