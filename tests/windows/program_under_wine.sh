@@ -66,7 +66,9 @@ if [ -n "$native" ] && [ -x "$native" ]; then
     timeout 120 "$native" --console --base other > native-copy.txt 2>&1 || true
   exec 3>&-
   wait "$wine_copy" || fail "the Wine copy failed"
-  has native-copy.txt "ЗАНЯТ ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ"
+  # The Wine copy holds the base exclusively: the native copy is refused once,
+  # without a question, naming the file the Wine copy holds.
+  has native-copy.txt "открыта другой копией VORNA"
   has wine-copy.txt "Спасибо! Спасибо! Спасибо!"
   # Once the Wine copy has gone, the native copy has the base.
   printf 'Сегодня хорошая погода для прогулки.\n' | "$native" --console --base other > native-after.txt 2>&1 ||
