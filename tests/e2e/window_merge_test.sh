@@ -16,13 +16,8 @@ set -uo pipefail
 
 vorna=$1 tool=$2 artefacts=$3
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIPPED: Xvfb is not installed (Debian package xvfb); the window test needs it"
-  exit 77
-fi
-for need in xdotool import; do
-  command -v "$need" >/dev/null || { echo "FAIL: $need is missing (see scripts/setup-debian.sh)"; exit 1; }
-done
+. "$(dirname "$0")/window_session.sh"
+require_window_tools
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorna-merge-XXXXXX")
 xvfb_pid="" vorna_pid=""
@@ -42,14 +37,6 @@ fail() {
   echo "--- transcript:"; cat "$work/transcript.txt" 2>/dev/null
   exit 1
 }
-wait_for() {
-  local limit=$(($1 * 10)); shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # The archives: one copy learns two lists and exports after each.
 "$vorna" --new-base "$work/copy" >/dev/null || fail "could not write the copy's base"
@@ -64,13 +51,7 @@ done
 mkdir -p "$work/mail"
 mv "$work/copy/SENDME.ZIP" "$work/copy/SENDME01.ZIP" "$work/mail/"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for 10 test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-display=":$(head -n1 "$work/display")"
-export DISPLAY=$display
+start_display "$work"
 
 "$vorna" --new-base "$work/base" >/dev/null || fail "could not write a fresh base"
 VORNA_TRANSCRIPT_FILE="$work/transcript.txt" "$vorna" --base "$work/base" >"$work/vorna.log" 2>&1 &

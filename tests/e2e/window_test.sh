@@ -19,13 +19,8 @@ set -uo pipefail
 
 vorna=$1 tool=$2 artefacts=$3
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIPPED: Xvfb is not installed (Debian package xvfb); the window test needs it"
-  exit 77
-fi
-for need in xdotool import; do
-  command -v "$need" >/dev/null || { echo "FAIL: $need is missing (see scripts/setup-debian.sh)"; exit 1; }
-done
+. "$(dirname "$0")/window_session.sh"
+require_window_tools
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorna-window-XXXXXX")
 xvfb_pid="" vorna_pid="" refused_pid=""
@@ -48,30 +43,12 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command in the remaining arguments to succeed.
-wait_for() {
-  local limit=$(($1 * 10)); shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # Whether process $1 ends within ten seconds.
 gone() { ! kill -0 "$1" 2>/dev/null; }
 ended() { wait_for 10 gone "$1"; }
 
-# A private display: Xvfb picks a free number and tells it through fd 3.
-# -noreset: the server would otherwise reset when its last client leaves
-# (the box of the refused start), and a program connecting meanwhile is refused.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for 10 test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-display=":$(head -n1 "$work/display")"
-export DISPLAY=$display
+start_display "$work"
 
 # A conversation that cannot start (no base in the folder named) says so in a
 # box: whoever started it from the menu has no terminal to read.
