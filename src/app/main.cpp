@@ -31,10 +31,15 @@
 #include "table/workspace.h"
 #include "starter/starter_base.h"
 #include "ui/console/console_front_end.h"
-#ifdef VORNA_WINDOW_LINKED
+#ifdef VORNA_WIN32_WINDOW
+#include "ui/win32/window_front_end.h"
+#elif defined(VORNA_WINDOW_LINKED)
 #include "ui/wx/window_front_end.h"
 #elif defined(VORNA_HAVE_WX)
 #include "ui/window_module.h"
+#endif
+#if defined(VORNA_HAVE_WX) || defined(VORNA_WIN32_WINDOW)
+#define VORNA_HAS_WINDOW 1
 #endif
 #ifdef _WIN32
 #include "ui/win32/console_streams.h"
@@ -97,10 +102,13 @@ int check_or_repair(vorna::table::Env& env, CommandLine::Action action, const st
   }
 }
 
-#ifdef VORNA_HAVE_WX
-// The window front end: from its module, or linked in (the sanitized build).
+#ifdef VORNA_HAS_WINDOW
+// The window front end: from its module, or linked in (the sanitized build,
+// and on Windows the system's own window).
 std::unique_ptr<vorna::ui::FrontEnd> open_window(int& argc, char** argv, std::string& why_not) {
-#ifdef VORNA_WINDOW_LINKED
+#ifdef VORNA_WIN32_WINDOW
+  return vorna::ui::win32::open_window_front_end(argc, argv, why_not);
+#elif defined(VORNA_WINDOW_LINKED)
   return vorna::ui::wx::open_window_front_end(argc, argv, why_not);
 #else
   return vorna::ui::open_window_module(argc, argv, why_not);
@@ -110,7 +118,7 @@ std::unique_ptr<vorna::ui::FrontEnd> open_window(int& argc, char** argv, std::st
 
 std::unique_ptr<vorna::ui::FrontEnd> window_or_nothing([[maybe_unused]] int& argc,
                                                        [[maybe_unused]] char** argv) {
-#ifdef VORNA_HAVE_WX
+#ifdef VORNA_HAS_WINDOW
   std::string why_not;
   auto window = open_window(argc, argv, why_not);
   if (!window) std::cerr << "vorna: " << why_not << "; разговор пойдёт в терминале\n";
@@ -126,7 +134,7 @@ std::unique_ptr<vorna::ui::FrontEnd> window_or_nothing([[maybe_unused]] int& arg
 // when a display opens (and the terminal gets the line as well).
 int refuse_to_start(bool console, [[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
                     const std::string& message) {
-#ifdef VORNA_HAVE_WX
+#ifdef VORNA_HAS_WINDOW
   if (!console) {
     std::string why_not;
     if (auto window = open_window(argc, argv, why_not)) {
