@@ -1,5 +1,5 @@
 ; The setup program of VORNA for Windows: makensis builds it on Linux
-; (windows/CMakeLists.txt passes VERSION, EXE, README and OUTFILE).
+; (windows/CMakeLists.txt passes VERSION, EXE, README, ICON and OUTFILE).
 ; Installs into Program Files, puts "VORNA" in the Start menu, registers the
 ; uninstaller in "Programs and Features"; /S installs silently.
 Target amd64-unicode
@@ -9,6 +9,10 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\VORNA"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; The program's icon on the setup program and the uninstaller too; the
+; Start-menu entry takes it from vorna.exe.
+Icon "${ICON}"
+UninstallIcon "${ICON}"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VORNA"
 

@@ -14,6 +14,19 @@ namespace vorna::ui::win32 {
 
 namespace {
 
+// Watches the thread's windows while a yes/no box is up: the box, when it is
+// activated, gets its buttons' Russian names.
+LRESULT CALLBACK name_yes_no_buttons(int code, WPARAM w, LPARAM l) {
+  if (code == HCBT_ACTIVATE) {
+    const HWND box = reinterpret_cast<HWND>(w);
+    if (GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO)) {
+      SetDlgItemTextW(box, IDYES, L"&Да");
+      SetDlgItemTextW(box, IDNO, L"&Нет");
+    }
+  }
+  return CallNextHookEx(nullptr, code, w, l);
+}
+
 class WindowFrontEnd final : public FrontEnd, public Port {
  public:
   ~WindowFrontEnd() override {
@@ -28,7 +41,12 @@ class WindowFrontEnd final : public FrontEnd, public Port {
   }
   void plain(std::string_view text) override { box(text, L"", MB_OK); }
   bool yes_no(std::string_view question) override {
-    return box(question, L"ДА-НЕТ", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    // The system labels the buttons in the language of Windows; the question
+    // is Russian, so they say "Да" and "Нет" on every Windows.
+    HHOOK hook = SetWindowsHookExW(WH_CBT, &name_yes_no_buttons, nullptr, GetCurrentThreadId());
+    const int answer = box(question, L"ДА-НЕТ", MB_YESNO | MB_ICONQUESTION);
+    if (hook) UnhookWindowsHookEx(hook);
+    return answer == IDYES;
   }
   void append_transcript(std::string_view text) override {
     if (window_) window_->append_transcript(text);

@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# The Windows window under Wine and a private Xvfb, driven with xdotool as a
+# user would: the box of a start on a folder without a base; then on a fresh
+# base the window with its icon, a phrase typed and answered (the spelling
+# question answered in its yes/no box), F11 for the export, a text import
+# picked in the system's Open dialog, the last phrase forgotten from the menu
+# "Режимы", and the window closed with Alt+F4: the goodbye, its last box, the
+# end with status 0, and the forgotten sentence seen by `vorna --list`.
+# Screenshots are kept in ARTEFACT_DIR.
+#
+#   window_under_wine.sh VORNA.EXE ARTEFACT_DIR
+#
+# The pane is read through VORNA_TRANSCRIPT_FILE: after every change the
+# window writes the control's whole text there. Exit 77 (skipped) only when
+# Xvfb is missing.
+set -uo pipefail
+
+exe=$1 artefacts=$2
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+
+. "$here/tests/e2e/window_session.sh"
+require_window_tools
+command -v xprop >/dev/null || { echo "FAIL: xprop is missing (Debian package x11-utils)"; exit 1; }
+
+# A prefix of its own, so its Wine server and desktop live on this display
+# (one started earlier without a display would have no window driver).
+export WINEPREFIX="$here/build-windows/wineprefix-window" WINEDEBUG=-all
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorna-wine-window-XXXXXX")
+xvfb_pid="" vorna_pid=""
+cleanup() {
+  [ -n "$vorna_pid" ] && kill "$vorna_pid" 2>/dev/null
+  wineserver -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$artefacts"
+rm -f "$artefacts"/wine-*.png "$artefacts"/wine-transcript.txt "$artefacts"/wine-vorna.log
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "$display" ] && DISPLAY=$display import -window root "$artefacts/wine-failure.png" 2>/dev/null
+  echo "--- vorna's output:"; cat "$work/vorna.log" 2>/dev/null
+  echo "--- transcript:"; cat "$work/transcript.txt" 2>/dev/null
+  exit 1
+}
+run() { "$here/scripts/wine-run.sh" "$exe" "$@"; }
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+ended() { wait_for 30 gone "$1"; }
+
+start_display "$work"
+# The prefix is made (first run) or its services started on this display
+# before anything is timed.
+"$here/scripts/wine-run.sh" wineboot </dev/null >/dev/null 2>&1
+
+# The visible top-level windows but the screen-sized ones (the root, Wine's
+# desktop): "ID WIDTHxHEIGHT NAME" a line.
+windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    printf '%s %s %s\n' "$id" "$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry:/ { print $2 }')" \
+      "$(xdotool getwindowname "$id" 2>/dev/null)"
+  done | awk '$2 != "1024x768"'
+}
+# The conversation window: named VORNA and at least 600 x 400 (the boxes are
+# named VORNA too).
+main_window() { windows | awk '$3 == "VORNA" { split($2, s, "x"); if (s[1] >= 600 && s[2] >= 400) { print $1; exit } }'; }
+window=""
+# Any other window: a message box (some have no title), a dialog.
+box_id() { windows | awk -v main="$window" '$1 != main { print $1; exit }'; }
+box_open() { test -n "$(box_id)"; }
+no_box() { ! box_open; }
+# Presses Return in the box that is open (without a window manager a window
+# gets the keyboard only when asked).
+accept_box() {
+  local b
+  b=$(box_id)
+  [ -n "$b" ] || return 1
+  xdotool windowfocus --sync "$b" 2>/dev/null
+  sleep 0.2
+  xdotool key Return
+  sleep 0.3
+}
+
+# A conversation that cannot start says so in a box.
+mkdir "$work/empty"
+run --base "$(winpath "$work/empty")" >"$work/refused.log" 2>&1 &
+refused_pid=$!
+wait_for 60 box_open || { cat "$work/refused.log"; fail "no box when the base folder holds no base"; }
+sleep 0.3
+import -window root "$artefacts/wine-window-no-base.png"
+accept_box
+ended "$refused_pid" || fail "the program did not end after the box about the missing base"
+wait "$refused_pid"; status=$?
+[ "$status" -eq 1 ] || fail "without a base the program ended with status $status, not 1"
+grep -qF "нет базы знаний" "$work/refused.log" || fail "the missing base not named: $(cat "$work/refused.log")"
+
+run --new-base "$(winpath "$work/base")" >"$work/new.log" 2>&1 || { cat "$work/new.log"; fail "could not write a fresh base"; }
+
+VORNA_TRANSCRIPT_FILE="$(winpath "$work/transcript.txt")" run --base "$(winpath "$work/base")" >"$work/vorna.log" 2>&1 &
+vorna_pid=$!
+
+pane_has() { grep -qF -- "$1" "$work/transcript.txt" 2>/dev/null; }
+has_main_window() { test -n "$(main_window)"; }
+wait_for 60 has_main_window || fail "the window did not appear"
+window=$(main_window)
+wait_for 30 pane_has "ДИАЛОГ ЧЕЛОВЕКА С ПРОГРАММОЙ VORNA V" || fail "no welcome text in the pane"
+wait_for 30 pane_has "VORNA: " || fail "no opening answer in the pane"
+# The program's icon, from the .exe's resources, on the window.
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has no 32 x 32 icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+xdotool mousemove 0 0
+
+answers() { grep -c '^VORNA: ' "$work/transcript.txt" 2>/dev/null; }
+# Types a phrase into the input box, presses Enter and answers every box
+# with its default button until a new answer is in the pane (xdotool types
+# Cyrillic through a remapped key, which now and then misses a letter).
+say() {
+  local before
+  before=$(answers)
+  xdotool windowfocus --sync "$window"
+  sleep 0.3
+  xdotool type --delay 40 "$1"
+  xdotool key Return
+  for ((round = 0; round < 300; round++)); do
+    [ "$(answers)" -gt "$before" ] && no_box && return 0
+    box_open && accept_box
+    sleep 0.1
+  done
+  return 1
+}
+phrase="Привет, Ворна! Давай поговорим о звёздах."
+say "$phrase" || fail "the typed phrase and an answer did not appear in the pane"
+echo "answer: $(grep '^VORNA: ' "$work/transcript.txt" | tail -n1)"
+import -window root "$artefacts/wine-window-answer.png"
+
+# F11 exports what was said; a box says so and the conversation goes on.
+xdotool windowfocus --sync "$window"
+xdotool key F11
+wait_for 30 test -f "$work/base/SENDME.ZIP" || fail "F11 made no SENDME.ZIP"
+wait_for 20 box_open || fail "no box after the export"
+accept_box
+wait_for 10 no_box || fail "the box after the export stayed open"
+
+# Opens the "Режимы" menu with a click and picks its item number $1.
+menu_item() {
+  xdotool windowfocus --sync "$window"
+  xdotool mousemove --window "$window" 25 8 click 1
+  sleep 0.5
+  for ((k = 0; k < $1; k++)); do xdotool key Down; sleep 0.1; done
+  xdotool key Return
+  xdotool mousemove 0 0
+}
+
+# A text file chosen anywhere, its path typed into the Open dialog's name
+# field; the conversation starts again on the grown base.
+notice="ИМПОРТ ЗАКОНЧЕН. РАЗГОВОР НАЧИНАЕТСЯ ЗАНОВО НА ПОПОЛНЕННОЙ БАЗЕ."
+printf '%s\r\n' "Фраза из выбранного файла о дальних звёздах и планетах." \
+  "Ещё одна фраза из того же файла о тёплом летнем море." | iconv -f UTF-8 -t CP1251 >"$work/phrases.txt"
+menu_item 3
+wait_for 20 box_open || fail "no Open dialog for the text import"
+sleep 1
+import -window root "$artefacts/wine-window-open-dialog.png"
+xdotool windowfocus --sync "$(box_id)"
+xdotool key ctrl+a
+xdotool type --delay 20 "$(winpath "$work/phrases.txt")"
+xdotool key Return
+for ((round = 0; round < 600; round++)); do
+  pane_has "$notice" && no_box && break
+  box_open && accept_box
+  sleep 0.1
+done
+pane_has "$notice" || fail "the text import did not start the conversation again"
+
+# Forgetting the last phrase from the menu: a yes/no question (Yes is its
+# default), then a box that says what was forgotten.
+say "Мне нравится смотреть на звёзды тёплой летней ночью." || fail "no answer before forgetting"
+menu_item 5
+wait_for 20 box_open || fail "no question after the menu item for forgetting"
+sleep 0.3
+import -window root "$artefacts/wine-window-forget-question.png"
+question=$(box_id)
+accept_box
+other_box() { local b; b=$(box_id); test -n "$b" && test "$b" != "$question"; }
+wait_for 20 other_box || fail "no box telling what was forgotten"
+accept_box
+wait_for 10 no_box || fail "the box after forgetting stayed open"
+
+# Alt+F4 closes the window: the goodbye in the pane, then its last box.
+xdotool windowfocus --sync "$window"
+xdotool key alt+F4
+wait_for 30 pane_has "Автор программы VORNA: " || fail "no goodbye in the pane"
+wait_for 20 box_open || fail "no last message box"
+sleep 0.3
+import -window root "$artefacts/wine-window-goodbye.png"
+accept_box
+ended "$vorna_pid" || fail "the program did not end after the last box"
+wait "$vorna_pid"; status=$?
+vorna_pid=""
+cp "$work/transcript.txt" "$artefacts/wine-transcript.txt"
+cp "$work/vorna.log" "$artefacts/wine-vorna.log"
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+run --list --base "$(winpath "$work/base")" >"$work/list.txt" 2>"$work/list.err" || fail "vorna --list: $(cat "$work/list.err")"
+tr -d '\r' <"$work/list.txt" | grep -q $'\t\[забыта\]$' || fail "no sentence forgotten: $(tail -n 3 "$work/list.txt")"
+echo "PASS: screenshots in $artefacts:"
+ls "$artefacts"/wine-*.png
