@@ -3,8 +3,9 @@
 # user would: the box of a start on a folder without a base; then on a fresh
 # base the window with its icon, a phrase typed and answered (the spelling
 # question answered in its yes/no box), F11 for the export, a text import
-# picked in the system's Open dialog, the last phrase forgotten from the menu
-# "Режимы", and the window closed with Alt+F4: the goodbye, its last box, the
+# picked in the system's Open dialog, a merge of another copy's archive with
+# one sentence unchecked in the review list, the last phrase forgotten from
+# the menu "Режимы", and the window closed with Alt+F4: the goodbye, its last box, the
 # end with status 0, and the forgotten sentence seen by `vorna --list`.
 # Screenshots are kept in ARTEFACT_DIR.
 #
@@ -71,16 +72,20 @@ window=""
 box_id() { windows | awk -v main="$window" '$1 != main { print $1; exit }'; }
 box_open() { test -n "$(box_id)"; }
 no_box() { ! box_open; }
-# Presses Return in the box that is open (without a window manager a window
-# gets the keyboard only when asked).
+# Presses Return in the box that is open, once it has the keyboard (without
+# a window manager a window gets it only when asked), and waits for the box
+# to go: a Return that reached the input box instead would be a turn.
+shown() { windows | awk -v id="$1" '$1 == id { found = 1 } END { exit !found }'; }
+hidden() { ! shown "$1"; }
 accept_box() {
   local b
   b=$(box_id)
   [ -n "$b" ] || return 1
-  xdotool windowfocus --sync "$b" 2>/dev/null
+  xdotool windowfocus --sync "$b" 2>/dev/null || return 1
   sleep 0.2
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$b" ] && shown "$b" || return 1
   xdotool key Return
-  sleep 0.3
+  wait_for 5 hidden "$b"
 }
 
 # A conversation that cannot start says so in a box.
@@ -95,6 +100,16 @@ ended "$refused_pid" || fail "the program did not end after the box about the mi
 wait "$refused_pid"; status=$?
 [ "$status" -eq 1 ] || fail "without a base the program ended with status $status, not 1"
 grep -qF "нет базы знаний" "$work/refused.log" || fail "the missing base not named: $(cat "$work/refused.log")"
+
+# The archive of another copy for the merge: it learns two sentences and
+# exports them.
+run --new-base "$(winpath "$work/copy")" >"$work/copy.log" 2>&1 || { cat "$work/copy.log"; fail "could not write the copy's base"; }
+printf '%s\n' "Первая новая фраза слияния про звезды" "Вторая новая фраза слияния про море" >"$work/one.txt"
+run --merge --base "$(winpath "$work/copy")" --accept "$(winpath "$work/one.txt")" >"$work/accept.log" 2>&1 ||
+  fail "the copy did not learn one.txt: $(cat "$work/accept.log")"
+printf ':export\n:quit\n' | run --console --base "$(winpath "$work/copy")" >"$work/export.log" 2>&1
+mkdir "$work/mail"
+mv "$work/copy/SENDME.ZIP" "$work/mail/" || fail "the copy made no archive: $(cat "$work/export.log")"
 
 run --new-base "$(winpath "$work/base")" >"$work/new.log" 2>&1 || { cat "$work/new.log"; fail "could not write a fresh base"; }
 
@@ -172,6 +187,34 @@ for ((round = 0; round < 600; round++)); do
 done
 pane_has "$notice" || fail "the text import did not start the conversation again"
 
+# The maintainer's merge: an archive of another copy picked in the Open
+# dialog (several may be picked), its new sentences in the review list all
+# checked, the first unchecked with Space, the rest learned with Enter.
+menu_item 2
+wait_for 20 box_open || fail "no Open dialog for the merge"
+sleep 1
+xdotool windowfocus --sync "$(box_id)"
+xdotool key ctrl+a
+xdotool type --delay 20 "$(winpath "$work/mail/SENDME.ZIP")"
+xdotool key Return
+review_window() { windows | awk '$3 == "Слияние" { print $1; exit }'; }
+has_review() { test -n "$(review_window)"; }
+wait_for 30 has_review || fail "no review list after the Open dialog"
+sleep 0.5
+xdotool windowfocus --sync "$(review_window)"
+import -window root "$artefacts/wine-window-merge-review.png"
+xdotool key space
+sleep 0.3
+import -window root "$artefacts/wine-window-merge-unchecked.png"
+xdotool key Return
+restarts() { grep -cxF -- "$notice" "$work/transcript.txt" 2>/dev/null; }
+for ((round = 0; round < 600; round++)); do
+  [ "$(restarts)" -ge 2 ] && no_box && break
+  box_open && accept_box
+  sleep 0.1
+done
+[ "$(restarts)" -ge 2 ] || fail "the conversation did not start again after the merge"
+
 # Forgetting the last phrase from the menu: a yes/no question (Yes is its
 # default), then a box that says what was forgotten.
 say "Мне нравится смотреть на звёзды тёплой летней ночью." || fail "no answer before forgetting"
@@ -203,5 +246,8 @@ cp "$work/vorna.log" "$artefacts/wine-vorna.log"
 
 run --list --base "$(winpath "$work/base")" >"$work/list.txt" 2>"$work/list.err" || fail "vorna --list: $(cat "$work/list.err")"
 tr -d '\r' <"$work/list.txt" | grep -q $'\t\[забыта\]$' || fail "no sentence forgotten: $(tail -n 3 "$work/list.txt")"
+tr -d '\r' <"$work/list.txt" >"$work/list-lf.txt"
+grep -q $'\tПЕРВАЯ НОВАЯ ФРАЗА СЛИЯНИЯ ПРО ЗВЕЗДЫ$' "$work/list-lf.txt" && fail "the unchecked row of the merge was learned"
+grep -q $'\tВТОРАЯ НОВАЯ ФРАЗА СЛИЯНИЯ ПРО МОРЕ$' "$work/list-lf.txt" || fail "the checked row of the merge was not learned"
 echo "PASS: screenshots in $artefacts:"
 ls "$artefacts"/wine-*.png

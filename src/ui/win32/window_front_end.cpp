@@ -8,6 +8,7 @@
 #include "ui/win32/conversation_window.h"
 #include "ui/win32/file_dialog.h"
 #include "ui/win32/progress_box.h"
+#include "ui/win32/review_dialog.h"
 #include "ui/win32/window_text.h"
 
 namespace vorna::ui::win32 {
@@ -79,6 +80,9 @@ class WindowFrontEnd final : public FrontEnd, public Port {
   }
   std::vector<std::filesystem::path> choose_files(const FileRequest& request) override {
     return open_files(owner(), request);
+  }
+  std::optional<std::vector<bool>> review_sentences(const SentenceReview& review) override {
+    return review_in_window(owner(), review);
   }
   bool progress_or_stop(long done, long total) override {
     if (total <= 0) return true;
