@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows window under Wine and a private Xvfb, driven with xdotool as a
-# user would: the box of a start on a folder without a base; then on a fresh
-# base the window with its icon, a phrase typed and answered (the spelling
+# user would: the box of a start on a folder without a base; then the first
+# run, which writes the starter base in %APPDATA%\VORNA (a progress box), and
+# the window with its icon, a phrase typed and answered (the spelling
 # question answered in its yes/no box), F11 for the export, a text import
 # picked in the system's Open dialog, a merge of another copy's archive with
 # one sentence unchecked in the review list, the last phrase forgotten from
@@ -111,10 +112,19 @@ printf ':export\n:quit\n' | run --console --base "$(winpath "$work/copy")" >"$wo
 mkdir "$work/mail"
 mv "$work/copy/SENDME.ZIP" "$work/mail/" || fail "the copy made no archive: $(cat "$work/export.log")"
 
-run --new-base "$(winpath "$work/base")" >"$work/new.log" 2>&1 || { cat "$work/new.log"; fail "could not write a fresh base"; }
-
-VORNA_TRANSCRIPT_FILE="$(winpath "$work/transcript.txt")" run --base "$(winpath "$work/base")" >"$work/vorna.log" 2>&1 &
+# The first run: no base in %APPDATA%\VORNA (Wine puts APPDATA in the
+# prefix), so the program writes the starter base there, with a progress box
+# before the window opens.
+base="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/VORNA"
+rm -rf "$base"
+VORNA_BASE="" VORNA_TRANSCRIPT_FILE="$(winpath "$work/transcript.txt")" run >"$work/vorna.log" 2>&1 &
 vorna_pid=$!
+progress_box() { windows | awk '$3 == "VORNA" { split($2, s, "x"); if (s[1] < 600) { print $1; exit } }'; }
+has_progress_box() { test -n "$(progress_box)"; }
+if wait_for 30 has_progress_box; then
+  import -window root "$artefacts/wine-window-first-run.png"
+  echo "first run: progress box seen"
+fi
 
 pane_has() { grep -qF -- "$1" "$work/transcript.txt" 2>/dev/null; }
 has_main_window() { test -n "$(main_window)"; }
@@ -152,7 +162,7 @@ import -window root "$artefacts/wine-window-answer.png"
 # F11 exports what was said; a box says so and the conversation goes on.
 xdotool windowfocus --sync "$window"
 xdotool key F11
-wait_for 30 test -f "$work/base/SENDME.ZIP" || fail "F11 made no SENDME.ZIP"
+wait_for 30 test -f "$base/SENDME.ZIP" || fail "F11 made no SENDME.ZIP"
 wait_for 20 box_open || fail "no box after the export"
 accept_box
 wait_for 10 no_box || fail "the box after the export stayed open"
@@ -244,7 +254,8 @@ cp "$work/transcript.txt" "$artefacts/wine-transcript.txt"
 cp "$work/vorna.log" "$artefacts/wine-vorna.log"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 
-run --list --base "$(winpath "$work/base")" >"$work/list.txt" 2>"$work/list.err" || fail "vorna --list: $(cat "$work/list.err")"
+[ -f "$base/CONST.DIA" ] || fail "the first run wrote no base in %APPDATA%\\VORNA"
+run --list --base "$(winpath "$base")" >"$work/list.txt" 2>"$work/list.err" || fail "vorna --list: $(cat "$work/list.err")"
 tr -d '\r' <"$work/list.txt" | grep -q $'\t\[забыта\]$' || fail "no sentence forgotten: $(tail -n 3 "$work/list.txt")"
 tr -d '\r' <"$work/list.txt" >"$work/list-lf.txt"
 grep -q $'\tПЕРВАЯ НОВАЯ ФРАЗА СЛИЯНИЯ ПРО ЗВЕЗДЫ$' "$work/list-lf.txt" && fail "the unchecked row of the merge was learned"
