@@ -3,7 +3,9 @@
 # named in Cyrillic, a console conversation with Cyrillic in and out (UTF-8,
 # as a redirected console gives it), --check, a text import, the export
 # archive (zlib's ZIP, unpacked by Info-ZIP too) and the base import straight
-# from that archive; then a Wine copy and a native Linux copy on one base.
+# from that archive; forgetting in the console, --list, --export-text,
+# --repair of a base without its indexes, the console merge (--review, then
+# --accept); then a Wine copy and a native Linux copy on one base.
 # Usage: program_under_wine.sh VORNA.EXE [NATIVE_VORNA]
 set -euo pipefail
 exe="$1"
@@ -53,6 +55,39 @@ cp "$base/SENDME.ZIP" other/
 has import-base.txt "МНЕ НРАВИТСЯ ГУЛЯТЬ В ОСЕННЕМ ПАРКЕ"
 has import-base.txt "[i] ИМПОРТ БАЗ ЗАКОНЧЕН УСПЕШНО!"
 run --check other > check2.txt 2>&1 || { cat check2.txt; fail "--check after the import"; }
+
+# Forgetting in the console, then the sentence lists read back.
+printf 'Зимой дети катаются на санках с горы.\n:forget\nда\n' |
+  run --console --base "$base" > forget.txt 2>&1 || { cat forget.txt; fail "forget"; }
+has forget.txt "VORNA забыла фразу «ЗИМОЙ ДЕТИ КАТАЮТСЯ НА САНКАХ С ГОРЫ.»"
+run --list --base "$base" 2>&1 | tr -d '\r' > list.txt || fail "--list"
+has list.txt $'\tЯ ЛЮБЛЮ ЗИМУ, СНЕГ И ГОРЯЧИЙ ЧАЙ.'
+grep -q $'\t\[забыта\]$' list.txt || { tail list.txt; fail "--list shows no forgotten sentence"; }
+run --export-text "все фразы.txt" --base "$base" > export-text.txt 2>&1 || { cat export-text.txt; fail "--export-text"; }
+has export-text.txt "пропущены"
+tr -d '\r' < "все фразы.txt" > phrases-lf.txt
+has phrases-lf.txt "Я ЛЮБЛЮ ЗИМУ, СНЕГ И ГОРЯЧИЙ ЧАЙ."
+grep -q "ЗИМОЙ ДЕТИ КАТАЮТСЯ" phrases-lf.txt && fail "--export-text wrote the forgotten sentence"
+
+# A base without its indexes: --check finds the faults, --repair rebuilds them.
+rm "$base"/*.NTX
+if run --check "$base" > check-broken.txt 2>&1; then fail "--check found a base without indexes sound"; fi
+has check-broken.txt "Неполадок найдено"
+run --repair "$base" > repair.txt 2>&1 || { cat repair.txt; fail "--repair"; }
+has repair.txt "индексы построены заново"
+run --check "$base" > check-repaired.txt 2>&1 || { cat check-repaired.txt; fail "--check after --repair"; }
+has check-repaired.txt "исправна"
+
+# The maintainer's merge in the console: the archive's new sentences written
+# out for review, one struck from the list, the rest learned.
+run --new-base third > /dev/null 2>&1 || fail "--new-base third"
+run --merge --base third "$base/SENDME.ZIP" --review review.txt > merge.txt 2>&1 || { cat merge.txt; fail "--merge --review"; }
+tr -d '\r' < review.txt | grep -v "МНЕ НРАВИТСЯ ГУЛЯТЬ В ОСЕННЕМ ПАРКЕ" > accepted.txt
+grep -q "ЗАВТРА ПОЕДЕМ СОБИРАТЬ ЯБЛОКИ" accepted.txt || { cat review.txt; fail "the review lacks the archive's sentences"; }
+run --merge --base third --accept accepted.txt > accept.txt 2>&1 || { cat accept.txt; fail "--merge --accept"; }
+run --list --base third 2>&1 | tr -d '\r' > third.txt || fail "--list third"
+has third.txt "ЗАВТРА ПОЕДЕМ СОБИРАТЬ ЯБЛОКИ"
+grep -q "МНЕ НРАВИТСЯ ГУЛЯТЬ В ОСЕННЕМ ПАРКЕ" third.txt && fail "the sentence struck from the review was learned"
 
 # One base, a Wine copy and a native copy: Wine's file locks are the native
 # copy's POSIX locks, so the native copy finds the base held and says so.
