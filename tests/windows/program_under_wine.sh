@@ -5,7 +5,8 @@
 # archive (zlib's ZIP, unpacked by Info-ZIP too) and the base import straight
 # from that archive; forgetting in the console, --list, --export-text,
 # --repair of a base without its indexes, the console merge (--review, then
-# --accept); then a Wine copy and a native Linux copy on one base.
+# --accept); then a Wine copy and a native Linux copy on one base, held for
+# itself by the Wine copy, and then kept for several copies, where both talk.
 # Usage: program_under_wine.sh VORNA.EXE [NATIVE_VORNA]
 set -euo pipefail
 exe="$1"
@@ -16,6 +17,25 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# Marks a base as kept for several copies at once: the field INET of
+# CONST.DIA (a dBASE III table) set to "ДА" in CP866.
+share_base() {
+  perl -e '
+    open(my $f, "+<:raw", $ARGV[0]) or die "$ARGV[0]: $!\n";
+    read($f, my $head, 32) == 32 or die "$ARGV[0]: no header\n";
+    my $header_length = unpack("x8 v", $head);
+    my ($offset, $pos, $length) = (1, 32);
+    while ($pos + 32 <= $header_length) {
+      seek($f, $pos, 0); read($f, my $field, 32);
+      last if substr($field, 0, 1) eq "\r";
+      if (unpack("Z11", $field) eq "INET") { $length = ord(substr($field, 16, 1)); last }
+      $offset += ord(substr($field, 16, 1)); $pos += 32;
+    }
+    defined $length or die "$ARGV[0]: no field INET\n";
+    seek($f, $header_length + $offset, 0);
+    print $f substr("\x84\x80" . (" " x 255), 0, $length);
+    close $f or die "$ARGV[0]: $!\n";' "$1" || fail "could not mark $1 shared"
+}
 has() { grep -qF -- "$2" "$1" || { echo "--- $1:"; cat "$1"; fail "$1 lacks: $2"; }; }
 
 version="$(run --version | tr -d '\r')"
@@ -109,5 +129,29 @@ if [ -n "$native" ] && [ -x "$native" ]; then
   printf 'Сегодня хорошая погода для прогулки.\n' | "$native" --console --base other > native-after.txt 2>&1 ||
     { cat native-after.txt; fail "the native copy after the Wine copy"; }
   has native-after.txt "Спасибо! Спасибо! Спасибо!"
+
+  # A base kept for several copies at once (INET "ДА" in CONST.DIA): the Wine
+  # copy holds it open while the native copy converses and learns, then the
+  # Wine copy goes on talking on it; the locks each copy takes on records are
+  # the other's too, and the base stays sound.
+  run --new-base shared > /dev/null 2>&1 || fail "--new-base shared"
+  share_base shared/CONST.DIA
+  mkfifo hold-shared
+  run --console --base shared < hold-shared > wine-shared.txt 2>&1 &
+  wine_copy=$!
+  exec 3> hold-shared
+  for _ in $(seq 1 60); do grep -q '^VORNA: ' wine-shared.txt 2>/dev/null && break; sleep 1; done
+  printf 'Я люблю зиму, снег и горячий чай.\nда\nда\n' |
+    timeout 120 "$native" --console --base shared > native-shared.txt 2>&1 || { cat native-shared.txt; fail "the native copy on the shared base"; }
+  has native-shared.txt "Я люблю зиму, снег и горячий чай."
+  has native-shared.txt "Спасибо! Спасибо! Спасибо!"
+  [ "$(grep -c '^VORNA: ' native-shared.txt)" -ge 3 ] || { cat native-shared.txt; fail "the native copy got no answer on the shared base"; }
+  printf 'Расскажи мне что-нибудь о себе, мне интересно.\nда\nда\n' >&3
+  exec 3>&-
+  wait "$wine_copy" || { cat wine-shared.txt; fail "the Wine copy on the shared base"; }
+  [ "$(grep -c '^VORNA: ' wine-shared.txt)" -ge 3 ] || { cat wine-shared.txt; fail "the Wine copy got no answer after the native one"; }
+  has wine-shared.txt "Спасибо! Спасибо! Спасибо!"
+  run --check shared > check-shared.txt 2>&1 || { cat check-shared.txt; fail "--check of the shared base"; }
+  has check-shared.txt "исправна"
 fi
 echo "the Windows program passed under Wine"
