@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build-windows.sh
 # The window test's display, keyboard and screenshots.
-bash scripts/install-debian-packages.sh xvfb xdotool x11-utils imagemagick
+bash scripts/install-debian-packages.sh xvfb xdotool x11-utils x11-xkb-utils imagemagick
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
 # One Wine server for the whole run, and Wine's own services started here with
 # no output: a service started by a test would hold the test's output open

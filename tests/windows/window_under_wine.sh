@@ -23,6 +23,7 @@ here="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$here/tests/e2e/window_session.sh"
 require_window_tools
 command -v xprop >/dev/null || { echo "FAIL: xprop is missing (Debian package x11-utils)"; exit 1; }
+command -v setxkbmap >/dev/null || { echo "FAIL: setxkbmap is missing (Debian package x11-xkb-utils)"; exit 1; }
 
 # A prefix of its own, so its Wine server and desktop live on this display
 # (one started earlier without a display would have no window driver).
@@ -52,6 +53,13 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 ended() { wait_for 30 gone "$1"; }
 
 start_display "$work"
+# A Russian group beside the Latin one, before Wine reads the keyboard: xdotool
+# then finds every Cyrillic letter on a key. Without it xdotool remaps a spare
+# key for each letter, and Wine, reading the new map as the key arrives, loses
+# letters. xdotool leaves the Russian group locked after a Cyrillic letter, so
+# Latin text is typed after the key that locks the first group
+# (type_in_latin).
+setxkbmap -layout us,ru || fail "setxkbmap could not add the Russian group"
 # The prefix is made (first run) or its services started on this display
 # before anything is timed.
 "$here/scripts/wine-run.sh" wineboot </dev/null >/dev/null 2>&1
@@ -87,6 +95,24 @@ accept_box() {
   [ "$(xdotool getwindowfocus 2>/dev/null)" = "$b" ] && shown "$b" || return 1
   xdotool key Return
   wait_for 5 hidden "$b"
+}
+
+# Replaces the text of the focused field with $1, typed in the Latin group.
+type_in_latin() {
+  xdotool key ISO_First_Group
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$1"
+}
+
+# Types the path $1 into the Open dialog's name field and presses Return;
+# the dialog must go.
+open_in_dialog() {
+  local dialog
+  dialog=$(box_id)
+  xdotool windowfocus --sync "$dialog"
+  type_in_latin "$1"
+  xdotool key Return
+  wait_for 20 hidden "$dialog" || fail "the Open dialog did not take $1"
 }
 
 # A conversation that cannot start says so in a box.
@@ -138,8 +164,7 @@ xdotool mousemove 0 0
 
 answers() { grep -c '^VORNA: ' "$work/transcript.txt" 2>/dev/null; }
 # Types a phrase into the input box, presses Enter and answers every box
-# with its default button until a new answer is in the pane (xdotool types
-# Cyrillic through a remapped key, which now and then misses a letter).
+# with its default button until a new answer is in the pane.
 say() {
   local before
   before=$(answers)
@@ -147,7 +172,8 @@ say() {
   sleep 0.3
   xdotool type --delay 40 "$1"
   xdotool key Return
-  for ((round = 0; round < 300; round++)); do
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     [ "$(answers)" -gt "$before" ] && no_box && return 0
     box_open && accept_box
     sleep 0.1
@@ -156,6 +182,8 @@ say() {
 }
 phrase="Привет, Ворна! Давай поговорим о звёздах."
 say "$phrase" || fail "the typed phrase and an answer did not appear in the pane"
+# Typed in Cyrillic, it crossed the window's edge whole, both ways.
+pane_has "$phrase" || fail "the pane does not show the phrase as typed: $(grep -v '^VORNA: ' "$work/transcript.txt" | tail -n1)"
 echo "answer: $(grep '^VORNA: ' "$work/transcript.txt" | tail -n1)"
 import -window root "$artefacts/wine-window-answer.png"
 
@@ -186,11 +214,9 @@ menu_item 3
 wait_for 20 box_open || fail "no Open dialog for the text import"
 sleep 1
 import -window root "$artefacts/wine-window-open-dialog.png"
-xdotool windowfocus --sync "$(box_id)"
-xdotool key ctrl+a
-xdotool type --delay 20 "$(winpath "$work/phrases.txt")"
-xdotool key Return
-for ((round = 0; round < 600; round++)); do
+open_in_dialog "$(winpath "$work/phrases.txt")"
+deadline=$((SECONDS + 90))
+while ((SECONDS < deadline)); do
   pane_has "$notice" && no_box && break
   box_open && accept_box
   sleep 0.1
@@ -203,10 +229,7 @@ pane_has "$notice" || fail "the text import did not start the conversation again
 menu_item 2
 wait_for 20 box_open || fail "no Open dialog for the merge"
 sleep 1
-xdotool windowfocus --sync "$(box_id)"
-xdotool key ctrl+a
-xdotool type --delay 20 "$(winpath "$work/mail/SENDME.ZIP")"
-xdotool key Return
+open_in_dialog "$(winpath "$work/mail/SENDME.ZIP")"
 review_window() { windows | awk '$3 == "Слияние" { print $1; exit }'; }
 has_review() { test -n "$(review_window)"; }
 wait_for 30 has_review || fail "no review list after the Open dialog"
@@ -218,7 +241,8 @@ sleep 0.3
 import -window root "$artefacts/wine-window-merge-unchecked.png"
 xdotool key Return
 restarts() { grep -cxF -- "$notice" "$work/transcript.txt" 2>/dev/null; }
-for ((round = 0; round < 600; round++)); do
+deadline=$((SECONDS + 90))
+while ((SECONDS < deadline)); do
   [ "$(restarts)" -ge 2 ] && no_box && break
   box_open && accept_box
   sleep 0.1
@@ -227,7 +251,9 @@ done
 
 # Forgetting the last phrase from the menu: a yes/no question (Yes is its
 # default), then a box that says what was forgotten.
-say "Мне нравится смотреть на звёзды тёплой летней ночью." || fail "no answer before forgetting"
+taught="Мне нравится смотреть на звёзды тёплой летней ночью."
+say "$taught" || fail "no answer before forgetting"
+pane_has "$taught" || fail "the pane does not show the phrase as typed"
 menu_item 5
 wait_for 20 box_open || fail "no question after the menu item for forgetting"
 sleep 0.3
@@ -258,6 +284,7 @@ cp "$work/vorna.log" "$artefacts/wine-vorna.log"
 run --list --base "$(winpath "$base")" >"$work/list.txt" 2>"$work/list.err" || fail "vorna --list: $(cat "$work/list.err")"
 tr -d '\r' <"$work/list.txt" | grep -q $'\t\[забыта\]$' || fail "no sentence forgotten: $(tail -n 3 "$work/list.txt")"
 tr -d '\r' <"$work/list.txt" >"$work/list-lf.txt"
+grep -q "МНЕ НРАВИТСЯ СМОТРЕТЬ НА ЗВЕЗДЫ" "$work/list-lf.txt" && fail "the phrase forgotten from the menu is still known"
 grep -q $'\tПЕРВАЯ НОВАЯ ФРАЗА СЛИЯНИЯ ПРО ЗВЕЗДЫ$' "$work/list-lf.txt" && fail "the unchecked row of the merge was learned"
 grep -q $'\tВТОРАЯ НОВАЯ ФРАЗА СЛИЯНИЯ ПРО МОРЕ$' "$work/list-lf.txt" || fail "the checked row of the merge was not learned"
 echo "PASS: screenshots in $artefacts:"
