@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -23,17 +25,40 @@ constexpr UINT_PTR kTimerId = 1;
 // control that took the click has finished with it.
 constexpr UINT kFocusInputMessage = WM_APP + 1;
 
-enum MenuId : int {
-  kImportBaseId = 101,
-  kImportTextId,
-  kExportBaseId,
-  kPurposeId,
-  kAuthorId,
-  kThanksId,
-  kForgetId,
-  kForgetAnswerId,
-  kMergeArchivesId,
+// The items of the menus, in their order; an item without a label is a
+// separator. Each item's command id is its index here plus kFirstItemId.
+struct MenuItem {
+  const wchar_t* label;
+  MenuCommand command;
 };
+constexpr int kFirstItemId = 101;
+constexpr MenuItem kModes[] = {
+    {L"Импорт базы", MenuCommand::kImportBase},
+    {L"Слияние архивов...", MenuCommand::kMergeArchives},
+    {L"Импорт текста", MenuCommand::kImportText},
+    {nullptr, {}},
+    // F11, as the goodbye's reminder says, is the export's key.
+    {L"Экспорт базы\tF11", MenuCommand::kExportBase},
+    {nullptr, {}},
+    {L"Забыть мою последнюю фразу", MenuCommand::kForget},
+    {L"Забыть последний ответ VORNA", MenuCommand::kForgetAnswer},
+};
+constexpr MenuItem kAbout[] = {
+    {L"Назначение", MenuCommand::kPurpose},
+    {L"Автор", MenuCommand::kAuthor},
+    {L"Благодарность", MenuCommand::kThanks},
+};
+constexpr int kAboutFirstId = kFirstItemId + static_cast<int>(std::size(kModes));
+constexpr int kExportBaseId = kFirstItemId + 4;
+static_assert(kModes[kExportBaseId - kFirstItemId].command == MenuCommand::kExportBase);
+
+// The command of a menu item's id, or nothing for an id of no item.
+std::optional<MenuCommand> command_of(int id) {
+  const int modes = id - kFirstItemId, about = id - kAboutFirstId;
+  if (modes >= 0 && modes < static_cast<int>(std::size(kModes)) && kModes[modes].label) return kModes[modes].command;
+  if (about >= 0 && about < static_cast<int>(std::size(kAbout))) return kAbout[about].command;
+  return std::nullopt;
+}
 
 // The client area the controls need: Edit_1 at (10, 10) 626 x 380, Text_1
 // and Text_2 below it, 20 pixels each.
@@ -89,26 +114,21 @@ int line_width(HWND control, HFONT font) {
   return widest;
 }
 
+HMENU make_popup(const MenuItem* items, std::size_t count, int first_id) {
+  HMENU popup = CreatePopupMenu();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (items[i].label) AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(first_id + static_cast<int>(i)), items[i].label);
+    else AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+  }
+  return popup;
+}
+
 HMENU make_menu() {
-  HMENU modes = CreatePopupMenu();
-  AppendMenuW(modes, MF_STRING, kImportBaseId, L"Импорт базы");
-  AppendMenuW(modes, MF_STRING, kMergeArchivesId, L"Слияние архивов...");
-  AppendMenuW(modes, MF_STRING, kImportTextId, L"Импорт текста");
-  AppendMenuW(modes, MF_SEPARATOR, 0, nullptr);
-  // F11, as the goodbye's reminder says, is the export's key.
-  AppendMenuW(modes, MF_STRING, kExportBaseId, L"Экспорт базы\tF11");
-  AppendMenuW(modes, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(modes, MF_STRING, kForgetId, L"Забыть мою последнюю фразу");
-  AppendMenuW(modes, MF_STRING, kForgetAnswerId, L"Забыть последний ответ VORNA");
-
-  HMENU about = CreatePopupMenu();
-  AppendMenuW(about, MF_STRING, kPurposeId, L"Назначение");
-  AppendMenuW(about, MF_STRING, kAuthorId, L"Автор");
-  AppendMenuW(about, MF_STRING, kThanksId, L"Благодарность");
-
   HMENU bar = CreateMenu();
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(modes), L"Режимы");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(about), L"О программе");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(make_popup(kModes, std::size(kModes), kFirstItemId)),
+              L"Режимы");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(make_popup(kAbout, std::size(kAbout), kAboutFirstId)),
+              L"О программе");
   return bar;
 }
 
@@ -359,20 +379,8 @@ void ConversationWindow::on_close() {
 }
 
 void ConversationWindow::on_menu(int id) {
-  MenuCommand command;
-  switch (id) {
-    case kImportBaseId: command = MenuCommand::kImportBase; break;
-    case kMergeArchivesId: command = MenuCommand::kMergeArchives; break;
-    case kImportTextId: command = MenuCommand::kImportText; break;
-    case kExportBaseId: command = MenuCommand::kExportBase; break;
-    case kForgetId: command = MenuCommand::kForget; break;
-    case kForgetAnswerId: command = MenuCommand::kForgetAnswer; break;
-    case kPurposeId: command = MenuCommand::kPurpose; break;
-    case kAuthorId: command = MenuCommand::kAuthor; break;
-    case kThanksId: command = MenuCommand::kThanks; break;
-    default: return;
-  }
-  dispatch([&] { events_.menu(command); });
+  const std::optional<MenuCommand> command = command_of(id);
+  if (command) dispatch([&] { events_.menu(*command); });
 }
 
 void ConversationWindow::append_transcript(std::string_view text) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/win32/resource_ids.h"
+#include "ui/win32/box_window.h"
 
 namespace vorna::ui::win32 {
 namespace {
@@ -36,45 +36,17 @@ LRESULT CALLBACK ProgressBox::box_proc(HWND box, UINT message, WPARAM w, LPARAM 
 }
 
 ProgressBox::ProgressBox(HWND owner, const std::wstring& text, bool can_stop) : owner_(owner) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &ProgressBox::box_proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_WAIT);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(VORNA_ICON_ID));
-  wc.lpszClassName = kClassName;
-  RegisterClassExW(&wc);  // already there from an earlier box: fine
-
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-
-  const int height = can_stop ? 130 : 100;
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_BORDER;
-  RECT frame{0, 0, kWidth, height};
-  AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-  const int width = frame.right - frame.left, outer_height = frame.bottom - frame.top;
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  box_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, L"VORNA", style,
-                         work.left + std::max(0L, (work.right - work.left - width) / 2),
-                         work.top + std::max(0L, (work.bottom - work.top - outer_height) / 2), width, outer_height,
-                         owner, nullptr, instance, this);
+  register_box_class(kClassName, &ProgressBox::box_proc, IDC_WAIT);
+  font_ = message_font();
+  box_ = create_centred_box(kClassName, L"VORNA", WS_POPUP | WS_CAPTION | WS_BORDER, kWidth, can_stop ? 130 : 100,
+                            owner, this);
   if (!box_) return;  // the work goes on without a box
-  HWND label = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 12, 12, kWidth - 24, 36, box_,
-                               nullptr, instance, nullptr);
-  bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 12, 54, kWidth - 24, 20, box_, nullptr,
-                         instance, nullptr);
+  add_control(box_, L"STATIC", text.c_str(), 0, {12, 12, kWidth - 12, 48}, -1, font_);
+  bar_ = add_control(box_, PROGRESS_CLASSW, L"", 0, {12, 54, kWidth - 12, 74}, -1, nullptr);
   SendMessageW(bar_, PBM_SETRANGE32, 0, 1000);
-  if (font_) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  if (can_stop) {
-    HWND stop = CreateWindowExW(0, L"BUTTON", L"Остановить", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                kWidth - 132, 88, 120, 28, box_, reinterpret_cast<HMENU>(IDCANCEL), instance, nullptr);
-    if (font_) SendMessageW(stop, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  }
+  if (can_stop)
+    add_control(box_, L"BUTTON", L"Остановить", WS_TABSTOP | BS_DEFPUSHBUTTON, {kWidth - 132, 88, kWidth - 12, 116},
+                IDCANCEL, font_);
   if (owner_) owner_was_enabled_ = !EnableWindow(owner_, FALSE);
   ShowWindow(box_, SW_SHOWNORMAL);
   UpdateWindow(box_);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/win32/resource_ids.h"
+#include "ui/win32/box_window.h"
 #include "ui/win32/window_text.h"
 
 namespace vorna::ui::win32 {
@@ -111,14 +111,6 @@ LRESULT CALLBACK review_proc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(dialog, message, w, l);
 }
 
-HWND child(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y, int width, int height,
-           int id, HFONT font) {
-  HWND control = CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  if (control && font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return control;
-}
-
 }  // namespace
 
 std::optional<std::vector<bool>> review_in_window(HWND owner, const SentenceReview& review) {
@@ -126,22 +118,8 @@ std::optional<std::vector<bool>> review_in_window(HWND owner, const SentenceRevi
   for (const std::string& s : review.sentences) state.sentences.push_back(wide_of_window_text(s));
   for (const std::string& s : review.sources) state.sources.push_back(wide_of_window_text(s));
 
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &review_proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(VORNA_ICON_ID));
-  wc.lpszClassName = kClassName;
-  RegisterClassExW(&wc);  // already there from an earlier review: fine
-
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  HFONT font = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
-                   ? CreateFontIndirectW(&metrics.lfMessageFont)
-                   : nullptr;
+  register_box_class(kClassName, &review_proc, IDC_ARROW);
+  HFONT font = message_font();
 
   // The summary as tall as its lines need.
   const std::wstring summary = wide_of_window_text(review.summary);
@@ -157,28 +135,21 @@ std::optional<std::vector<bool>> review_in_window(HWND owner, const SentenceRevi
   const int buttons_top = list_top + kListHeight + kMargin;
   const int height = buttons_top + 28 + kMargin;
 
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  RECT frame{0, 0, kWidth, height};
-  AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-  const int outer_width = frame.right - frame.left, outer_height = frame.bottom - frame.top;
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const std::wstring title = wide_of_window_text(review.title);
-  state.dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, title.c_str(), style,
-                                 work.left + std::max(0L, (work.right - work.left - outer_width) / 2),
-                                 work.top + std::max(0L, (work.bottom - work.top - outer_height) / 2), outer_width,
-                                 outer_height, owner, nullptr, instance, &state);
+  state.dialog = create_centred_box(kClassName, wide_of_window_text(review.title), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                    kWidth, height, owner, &state);
   if (!state.dialog) {
     if (font) DeleteObject(font);
     return std::nullopt;
   }
-  child(state.dialog, L"STATIC", summary.c_str(), 0, kMargin, kMargin, kWidth - 2 * kMargin, summary_height, -1, font);
-  state.count = child(state.dialog, L"STATIC", L"", 0, kMargin, count_top, kWidth - 2 * kMargin, 18, -1, font);
+  add_control(state.dialog, L"STATIC", summary.c_str(), 0,
+              {kMargin, kMargin, kWidth - kMargin, kMargin + summary_height}, -1, font);
+  state.count = add_control(state.dialog, L"STATIC", L"", 0, {kMargin, count_top, kWidth - kMargin, count_top + 18}, -1,
+                            font);
   state.list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
                                    LVS_SHOWSELALWAYS,
-                               kMargin, list_top, kWidth - 2 * kMargin, kListHeight, state.dialog, nullptr, instance,
-                               nullptr);
+                               kMargin, list_top, kWidth - 2 * kMargin, kListHeight, state.dialog, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
   ListView_SetExtendedListViewStyle(state.list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -189,10 +160,10 @@ std::optional<std::vector<bool>> review_in_window(HWND owner, const SentenceRevi
   column.pszText = const_cast<wchar_t*>(L"Архив");
   ListView_InsertColumn(state.list, 1, &column);
   ListView_SetItemCountEx(state.list, static_cast<int>(state.checked.size()), LVSICF_NOINVALIDATEALL);
-  child(state.dialog, L"BUTTON", L"Выучить отмеченные", WS_TABSTOP | BS_DEFPUSHBUTTON, kWidth - kMargin - 300,
-        buttons_top, 180, 28, IDOK, font);
-  child(state.dialog, L"BUTTON", L"Отмена", WS_TABSTOP | BS_PUSHBUTTON, kWidth - kMargin - 110, buttons_top, 110, 28,
-        IDCANCEL, font);
+  add_control(state.dialog, L"BUTTON", L"Выучить отмеченные", WS_TABSTOP | BS_DEFPUSHBUTTON,
+              {kWidth - kMargin - 300, buttons_top, kWidth - kMargin - 120, buttons_top + 28}, IDOK, font);
+  add_control(state.dialog, L"BUTTON", L"Отмена", WS_TABSTOP | BS_PUSHBUTTON,
+              {kWidth - kMargin - 110, buttons_top, kWidth - kMargin, buttons_top + 28}, IDCANCEL, font);
   state.show_count();
 
   const bool owner_enabled = owner && !EnableWindow(owner, FALSE);
