@@ -5,9 +5,11 @@
 # the window with its icon, a phrase typed and answered (the spelling
 # question answered in its yes/no box), F11 for the export, a text import
 # picked in the system's Open dialog, a merge of another copy's archive with
-# one sentence unchecked in the review list, the last phrase forgotten from
-# the menu "Режимы", and the window closed with Alt+F4: the goodbye, its last box, the
-# end with status 0, and the forgotten sentence seen by `vorna --list`.
+# one sentence unchecked in the review list, the export's archive imported
+# with "Импорт базы", the last phrase and the last answer forgotten from the
+# menu "Режимы", the box of "О программе / Назначение", and the window
+# closed with Alt+F4: the goodbye, its last box, the end with status 0, and
+# the forgotten sentences and the merge's choice seen by `vorna --list`.
 # Screenshots are kept in ARTEFACT_DIR.
 #
 #   window_under_wine.sh VORNA.EXE ARTEFACT_DIR
@@ -194,6 +196,8 @@ wait_for 30 test -f "$base/SENDME.ZIP" || fail "F11 made no SENDME.ZIP"
 wait_for 20 box_open || fail "no box after the export"
 accept_box
 wait_for 10 no_box || fail "the box after the export stayed open"
+mkdir "$work/outbox"
+mv "$base/SENDME.ZIP" "$work/outbox/"
 
 # Opens the "Режимы" menu with a click and picks its item number $1.
 menu_item() {
@@ -249,6 +253,20 @@ while ((SECONDS < deadline)); do
 done
 [ "$(restarts)" -ge 2 ] || fail "the conversation did not start again after the merge"
 
+# "Импорт базы": the archive F11 made, picked where it was moved to; the
+# conversation starts again.
+menu_item 1
+wait_for 20 box_open || fail "no Open dialog for the base import"
+sleep 1
+open_in_dialog "$(winpath "$work/outbox/SENDME.ZIP")"
+deadline=$((SECONDS + 90))
+while ((SECONDS < deadline)); do
+  [ "$(restarts)" -ge 3 ] && no_box && break
+  box_open && accept_box
+  sleep 0.1
+done
+[ "$(restarts)" -ge 3 ] || fail "the conversation did not start again after the base import"
+
 # Forgetting the last phrase from the menu: a yes/no question (Yes is its
 # default), then a box that says what was forgotten.
 taught="Мне нравится смотреть на звёзды тёплой летней ночью."
@@ -264,6 +282,27 @@ other_box() { local b; b=$(box_id); test -n "$b" && test "$b" != "$question"; }
 wait_for 20 other_box || fail "no box telling what was forgotten"
 accept_box
 wait_for 10 no_box || fail "the box after forgetting stayed open"
+
+# The same for the last answer (item 6).
+menu_item 6
+wait_for 20 box_open || fail "no question after the menu item for forgetting the answer"
+question=$(box_id)
+accept_box
+wait_for 20 other_box || fail "no box telling which answer was forgotten"
+accept_box
+wait_for 10 no_box || fail "the box after forgetting the answer stayed open"
+
+# "О программе", first item: its text in a box of its own.
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" 105 8 click 1
+sleep 0.5
+xdotool key Down Return
+xdotool mousemove 0 0
+wait_for 20 box_open || fail "no box for the menu item Назначение"
+sleep 0.3
+import -window root "$artefacts/wine-window-about.png"
+accept_box
+wait_for 10 no_box || fail "the box of Назначение stayed open"
 
 # Alt+F4 closes the window: the goodbye in the pane, then its last box.
 xdotool windowfocus --sync "$window"
@@ -282,7 +321,8 @@ cp "$work/vorna.log" "$artefacts/wine-vorna.log"
 
 [ -f "$base/CONST.DIA" ] || fail "the first run wrote no base in %APPDATA%\\VORNA"
 run --list --base "$(winpath "$base")" >"$work/list.txt" 2>"$work/list.err" || fail "vorna --list: $(cat "$work/list.err")"
-tr -d '\r' <"$work/list.txt" | grep -q $'\t\[забыта\]$' || fail "no sentence forgotten: $(tail -n 3 "$work/list.txt")"
+[ "$(tr -d '\r' <"$work/list.txt" | grep -c $'\t\[забыта\]$')" -ge 2 ] ||
+  fail "not both the phrase and the answer forgotten: $(tail -n 3 "$work/list.txt")"
 tr -d '\r' <"$work/list.txt" >"$work/list-lf.txt"
 grep -q "МНЕ НРАВИТСЯ СМОТРЕТЬ НА ЗВЕЗДЫ" "$work/list-lf.txt" && fail "the phrase forgotten from the menu is still known"
 grep -q $'\tПЕРВАЯ НОВАЯ ФРАЗА СЛИЯНИЯ ПРО ЗВЕЗДЫ$' "$work/list-lf.txt" && fail "the unchecked row of the merge was learned"
