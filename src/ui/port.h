@@ -3,8 +3,9 @@
 // Code below app/ talks to the user only through this interface, so every
 // routine runs in a test with the scripted front end. Texts crossing the port
 // are CP1251 bytes ("window text"); each front end converts at its own edge.
-// Implementations: the wx window (ui/wx), the console (ui/console) and the
-// scripted front end used by the tests (ui/scripted).
+// Implementations: the wx window (ui/wx, Linux), the Win32 window (ui/win32,
+// Windows), the console (ui/console) and the scripted front end used by the
+// tests (ui/scripted).
 #pragma once
 
 #include <filesystem>
