@@ -295,7 +295,6 @@ bool FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word
   // (or where earlier work left TRIAD when no scan ran).
   a.IVES = c.st.settings.IVES1 + a.IVESDOB + FVES(c.ws);
   SBORMAS(c, a, word, whole_word, bounds);
-  c.ws.select("REF");
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/context.h"
+#include "table/cursor.h"
 
 namespace vorna {
 
@@ -97,6 +98,9 @@ bool APPEND_BLA(Context& c);
 // append. It must not ask the user anything: other copies' appends wait on it.
 bool APPEND_BLA(Context& c, const std::function<void()>& under_append_lock);
 bool RLOCK_WAIT(Context& c);
+// The same on the table of a handle instead of the current area.
+bool APPEND_BLA(Context& c, table::Cursor& t, const std::function<void()>& under_append_lock = {});
+bool RLOCK_WAIT(Context& c, table::Cursor& t);
 std::string ERRORKOD();  // CP1251
 
 // The index-reset marker step of start-up: when the file NTX is in the folder,

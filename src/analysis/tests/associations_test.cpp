@@ -170,7 +170,6 @@ TEST(FTRIAD, TheCatAndMouseWalk) {
     a.IVESDOB = k.ivesdob;
     EXPECT_TRUE(FTRIAD(base.context(), a, cp866("КОШКУ"), true));
     expect_array(a, {{"МЫШЬ", 20 + k.ivesdob + 1 + 3, false}, {"КОШК", k.cat_weight, true}});
-    EXPECT_EQ(base.ws().alias(), "REF");
   }
 }
 
@@ -212,7 +211,6 @@ TEST(FTRIAD, WalksEveryScanInItsOrder) {
                       {"ВОЛК", 20 + 2 + 1 + 3, false},   // chain to СОБАКА, triad 10
                   });
   // ЛИСА (triad 7) lies beyond МЫШЬЕВИК, where the siblings of МЫШЬ stop.
-  EXPECT_EQ(base.ws().alias(), "REF");
 }
 
 TEST(FTRIAD, TheWordTakesTheRelationOfTheRecordWhereTheScansStopped) {
