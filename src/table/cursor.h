@@ -78,6 +78,7 @@ class Cursor {
   void put(std::string_view field, std::string_view value) { On(*this).ws.put(field, value); }
   void put(std::string_view field, Number value) { On(*this).ws.put(field, value); }
   void put_field(int number, std::string_view value) { On(*this).ws.put_field(number, value); }
+  void set_deleted(bool on) { On(*this).ws.set_deleted(on); }
   // Workspace::append_blank on this table; net_error() tells a refusal by another copy.
   bool append_blank(const std::function<void()>& under_append_lock = {}) {
     return On(*this).ws.append_blank(under_append_lock);
