@@ -216,7 +216,7 @@ bool RLOCK_WAIT(Context& c, table::Cursor& t) {
   }
 }
 
-bool OPENF(Context& c, std::string_view name) {
+void OPENF(Context& c, std::string_view name) {
   const std::string alias = alias_of(name);
   if (c.ws.area_of(alias) != 0) {
     c.ws.select(alias);
@@ -226,7 +226,6 @@ bool OPENF(Context& c, std::string_view name) {
   }
   // A given-up open leaves the area empty: there are no locks to release.
   if (!c.ws.alias().empty()) c.ws.unlock();
-  return true;
 }
 
 namespace {

@@ -19,8 +19,8 @@
 namespace vorna {
 
 // Makes the table current, opening it (with USENET) when no table with its
-// alias is open, and releases this copy's locks on it. Always true.
-bool OPENF(Context& c, std::string_view name);
+// alias is open, and releases this copy's locks on it.
+void OPENF(Context& c, std::string_view name);
 // Opens the whole base for a conversation; sets IESTIND, IRAZRSAM, IFSENT and
 // the exclusive setting. Leaves PARW current. Creates SENT when the base has
 // none; when SENT exists but cannot be written, tells the user once and

@@ -151,13 +151,12 @@ ReferenceStop scan_references(Context& c, const AnalysisState& a, std::string_vi
 
 }  // namespace
 
-bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
+void PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
            int KOLF) {
   scan_references(c, a, PPARW, LMIN, LMAX, KOLF, true, false);
-  return true;
 }
 
-bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
+void PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
            bool ITYP) {
   // An import ends the program and the weight table is never saved, so the
   // weights an import would add are never read; walking every chain of every
@@ -172,7 +171,6 @@ bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, 
   const ReferenceStop stopped = scan_references(c, a, PARW, LMIN, LMAX, c.st.KOLF, weigh, ITYP);
   if (c.st.IDOB && ITYP && a.IOTV == cue_words().vx && a.LASTSENT > 0 && LMIN > 0)
     DOBREF(c, PARW.substr(0, std::min<std::size_t>(LMIN, PARW.size())), a.LASTSENT, stopped);
-  return true;
 }
 
 }  // namespace vorna

@@ -32,15 +32,15 @@ bool FZAPVES(Context& c, const AnalysisState& a, std::string_view slot, int LPAR
 // soft-sought in REF; every matching REF record and its REFC chain is weighted.
 // A phrase not being learned (st.IDOB false) stops at the longest prefix that
 // matched; the search ends at the first REF record without continuation.
-bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
+void PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
            int KOLF);
 
 // PREF2, then, for a whole word of a learned user or imported phrase that was
-// stored (a.LASTSENT > 0), DOBREF of its first LMIN characters. Always true.
+// stored (a.LASTSENT > 0), DOBREF of its first LMIN characters.
 // In the import modes (IDIAL "OBAZ", "OTEXT") no weight is added: REF is only
 // scanned as PREF2 would scan it, and DOBREF takes the record where that scan
 // stopped, so it records exactly the same references.
-bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
+void PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
            bool ITYP);
 
 }  // namespace vorna

@@ -165,7 +165,7 @@ const std::string& base_full_message() {
   return s;
 }
 
-bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, AnalysisState* out) {
+void DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, AnalysisState* out) {
   const auto& w = cue_words();
   auto& st = c.st;
   const bool conversation = !in_import_mode(st);
@@ -240,7 +240,6 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
     }
   }
   if (out) *out = std::move(a);
-  return true;
 }
 
 }  // namespace vorna
