@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/knowledge_base.h"
+#include "table/keep_selection.h"
 #include "text/codepage.h"
 
 namespace vorna {
@@ -52,9 +53,10 @@ void ChainGuard::fail(const std::string& what) const {
 // Only reads happen during the scan (REFC and the use counts are read without
 // locks), so REF's index may be held for the whole of it.
 ReferenceScan::ReferenceScan(Context& c, int chain_slots)
-    : ref_(c.ws, "REF"), refs_(c.st.references), word_(refs_.ref_fields(ref_).word),
+    : ws_(c.ws), on_ref_(c.ws), ref_(c.ws, "REF"), refs_(c.st.references), word_(refs_.ref_fields(ref_).word),
       slot1_(refs_.ref_fields(ref_).slots[0]), slot2_(refs_.ref_fields(ref_).slots[1]),
       link_(refs_.ref_fields(ref_).link), hold_(c.ws, "REF") {
+  ws_.select_area(ref_.area());
   if (chain_slots == kNoChains) return;
   refc_.emplace(c.ws, "REFC");
   chain_slots_ = &refs_.refc_slots(*refc_, chain_slots);
@@ -66,30 +68,30 @@ ReferenceScan::ReferenceScan(Context& c, int chain_slots)
   packed_slots_ = slots.size();
 }
 
-void ReferenceScan::seek(std::string_view prefix) { ref_.seek(prefix); }
-bool ReferenceScan::at_end() const { return ref_.eof(); }
-void ReferenceScan::next() { ref_.skip(1); }
+void ReferenceScan::seek(std::string_view prefix) { ws_.seek(prefix); }
+bool ReferenceScan::at_end() const { return ws_.eof(); }
+void ReferenceScan::next() { ws_.skip(1); }
 // REF's index key is its WORD: read from the index, not the record.
-std::string_view ReferenceScan::word() const { return text::trim_right_spaces(ref_.index_key()); }
+std::string_view ReferenceScan::word() const { return text::trim_right_spaces(ws_.index_key()); }
 
 bool ReferenceScan::continues() const {
-  const long record = ref_.recno();
+  const long record = ws_.recno();
   if (refs_.known_link(record) != 0) return true;
-  const std::string_view link = ref_.field_view(link_);
+  const std::string_view link = ws_.field_view(link_);
   if (is_empty_slot(link)) return false;
   refs_.link_seen(record, NUMNSENT(link));
   return true;
 }
 
 ReferenceStop ReferenceScan::stop() const {
-  if (ref_.eof()) return {};
-  return {static_cast<long>(ref_.recno()), std::string(word())};
+  if (ws_.eof()) return {};
+  return {static_cast<long>(ws_.recno()), std::string(word())};
 }
 
 void ReferenceScan::walk(std::string_view stem, void* visit,
                          void (*call)(void*, const std::int32_t*, std::size_t)) {
-  const long head = NUMNSENT(ref_.field_view(link_));
-  const long ref_record = static_cast<long>(ref_.recno());
+  const long head = NUMNSENT(ws_.field_view(link_));
+  const long ref_record = static_cast<long>(ws_.recno());
   if (const std::vector<std::int32_t>* known = refs_.chain_sentences(ref_record, head)) {
     if (!known->empty()) call(visit, known->data(), known->size());
     return;

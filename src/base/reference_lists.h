@@ -38,6 +38,7 @@
 
 #include "base/context.h"
 #include "base/reference_cache.h"
+#include "table/keep_selection.h"
 #include "base/sentence_store.h"
 
 namespace vorna {
@@ -154,9 +155,14 @@ class ReferenceScan {
   }
 
  private:
-  std::string_view ref_slot(int n) const { return ref_.field_view(n == 1 ? slot1_ : slot2_); }
+  std::string_view ref_slot(int n) const { return ws_.field_view(n == 1 ? slot1_ : slot2_); }
   void walk(std::string_view stem, void* visit, void (*call)(void*, const std::int32_t*, std::size_t));
 
+  // REF is selected while the scan lives, and the caller's area comes back
+  // at its end: its steps run on every REF record a stem reaches, too often
+  // to select it for each one as a handle would.
+  table::Workspace& ws_;
+  table::KeepSelection on_ref_;
   table::Cursor ref_;
   std::optional<table::Cursor> refc_;  // with chains only
   ReferenceCache& refs_;
