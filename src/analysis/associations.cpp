@@ -108,7 +108,7 @@ PairWords pair_words(table::Workspace& ws, long record) {
           std::string(text::trim_right_spaces(ws.str("WORDB")))};
 }
 
-bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem) {
+void FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem) {
   auto mark = [&ws, &st]() -> int& {
     const auto record = static_cast<std::size_t>(ws.recno());
     // PARW is read only here, so its records are those counted at start-up;
@@ -139,7 +139,6 @@ bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem) {
     if (SRAVSL(ws, st, second, 0, 0, stem, 0, 0) > 0) ++mark();
     ws.skip(1);
   }
-  return true;
 }
 
 namespace {
@@ -277,11 +276,11 @@ class TriadWalker {
 
 }  // namespace
 
-bool FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word) {
+void FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word) {
   const auto& w = analysis_detail::cp866_words();
   const std::string_view trimmed = trim_spaces(word);
   StemBounds bounds;
-  if (!MIMA(c.ws, c.st, trimmed, bounds.LMIN, bounds.LMAX)) return true;
+  if (!MIMA(c.ws, c.st, trimmed, bounds.LMIN, bounds.LMAX)) return;
   const std::string_view stem = trimmed.substr(0, static_cast<std::size_t>(bounds.LMIN));
 
   if (text::begins_with(c.st.IDIAL, w.D)) {
@@ -295,8 +294,6 @@ bool FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word
   // (or where earlier work left TRIAD when no scan ran).
   a.IVES = c.st.settings.IVES1 + a.IVESDOB + FVES(c.ws);
   SBORMAS(c, a, word, whole_word, bounds);
-  c.ws.select("REF");
-  return true;
 }
 
 }  // namespace vorna

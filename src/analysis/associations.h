@@ -23,11 +23,10 @@ struct StemBounds {
 bool SBORMAS(Context& c, AnalysisState& a, std::string_view word, bool whole_word,
              std::optional<StemBounds> bounds = std::nullopt);
 const std::string& array_full_message();  // CP1251
-// Adds the word and, in conversation mode, its triad associations. Always true.
-// Leaves REF selected.
-bool FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word);
+// Adds the word and, in conversation mode, its triad associations.
+void FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word);
 // Updates the pair marks st.MPAR for a stem. Leaves PARW selected, order 2.
-bool FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem);
+void FPARW(table::Workspace& ws, ProgramState& st, std::string_view stem);
 // The two words of word pair `record` of PARW (blanks trimmed). Leaves PARW
 // selected.
 struct PairWords {

@@ -182,31 +182,41 @@ bool USENET(Context& c, std::string_view name) {
 bool APPEND_BLA(Context& c) { return APPEND_BLA(c, {}); }
 
 bool APPEND_BLA(Context& c, const std::function<void()>& under_append_lock) {
+  table::Cursor t = table::Cursor::current(c.ws);
+  return APPEND_BLA(c, t, under_append_lock);
+}
+
+bool APPEND_BLA(Context& c, table::Cursor& t, const std::function<void()>& under_append_lock) {
   if (c.st.base_read_only) return false;
   for (;;) {
-    if (try_series(c, [&] { return c.ws.append_blank(under_append_lock) && !c.ws.net_error(); })) return true;
-    if (!c.ui.yes_no(busy_file_question(c.ws.alias()) + "APPEND BLANK?")) return false;
-    c.ws.unlock();
+    if (try_series(c, [&] { return t.append_blank(under_append_lock) && !t.net_error(); })) return true;
+    if (!c.ui.yes_no(busy_file_question(t.alias()) + "APPEND BLANK?")) return false;
+    t.unlock();
   }
 }
 
 bool RLOCK_WAIT(Context& c) {
+  table::Cursor t = table::Cursor::current(c.ws);
+  return RLOCK_WAIT(c, t);
+}
+
+bool RLOCK_WAIT(Context& c, table::Cursor& t) {
   if (c.st.base_read_only) {
-    c.ws.unlock();
+    t.unlock();
     return false;
   }
   for (;;) {
-    if (try_series(c, [&] { return c.ws.rlock(); })) return true;
-    const std::string question = "ЗАПИСЬ ФАЙЛА "_1251 + c.ws.alias() +
+    if (try_series(c, [&] { return t.rlock(); })) return true;
+    const std::string question = "ЗАПИСЬ ФАЙЛА "_1251 + t.alias() +
                                  " ЗАНЯТА ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ"_1251 + ERRORKOD() + "RLOCK?";
     if (!c.ui.yes_no(question)) {
-      c.ws.unlock();
+      t.unlock();
       return false;
     }
   }
 }
 
-bool OPENF(Context& c, std::string_view name) {
+void OPENF(Context& c, std::string_view name) {
   const std::string alias = alias_of(name);
   if (c.ws.area_of(alias) != 0) {
     c.ws.select(alias);
@@ -216,7 +226,6 @@ bool OPENF(Context& c, std::string_view name) {
   }
   // A given-up open leaves the area empty: there are no locks to release.
   if (!c.ws.alias().empty()) c.ws.unlock();
-  return true;
 }
 
 namespace {

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "base/context.h"
+#include "table/cursor.h"
 
 namespace vorna {
 
 // Makes the table current, opening it (with USENET) when no table with its
-// alias is open, and releases this copy's locks on it. Always true.
-bool OPENF(Context& c, std::string_view name);
+// alias is open, and releases this copy's locks on it.
+void OPENF(Context& c, std::string_view name);
 // Opens the whole base for a conversation; sets IESTIND, IRAZRSAM, IFSENT and
 // the exclusive setting. Leaves PARW current. Creates SENT when the base has
 // none; when SENT exists but cannot be written, tells the user once and
@@ -97,6 +98,9 @@ bool APPEND_BLA(Context& c);
 // append. It must not ask the user anything: other copies' appends wait on it.
 bool APPEND_BLA(Context& c, const std::function<void()>& under_append_lock);
 bool RLOCK_WAIT(Context& c);
+// The same on the table of a handle instead of the current area.
+bool APPEND_BLA(Context& c, table::Cursor& t, const std::function<void()>& under_append_lock = {});
+bool RLOCK_WAIT(Context& c, table::Cursor& t);
 std::string ERRORKOD();  // CP1251
 
 // The index-reset marker step of start-up: when the file NTX is in the folder,

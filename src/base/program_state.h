@@ -59,9 +59,7 @@ struct ProgramState {
   std::string IOTV;       // "ВХ" / "ВЫХ"
   std::string SYM1310 = "\r\n";
   long NOMFR = 0;         // phrases answered
-  bool ISAM = false;
   std::string IDIAL;      // "Д", "OBAZ", "OTEXT"
-  bool IOTL = false;
   int IFSENT = -1;        // raw handle of SENT
   int KOLF = 0;           // slots of a REFC record
   double ISENT = 1;       // turn factor

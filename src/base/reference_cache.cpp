@@ -6,14 +6,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "table/keep_selection.h"
 
 namespace vorna {
 namespace {
 
-FieldSpan span_of(table::Workspace& ws, std::string_view name) {
-  const int f = ws.field_number(name);
-  return {ws.field_offset(f), ws.fields()[static_cast<std::size_t>(f)].width};
+FieldSpan span_of(const table::Cursor& t, std::string_view name) {
+  const int f = t.field_number(name);
+  return {t.field_offset(f), t.fields()[static_cast<std::size_t>(f)].width};
 }
 
 }  // namespace
@@ -37,18 +36,16 @@ void ReferenceCache::new_turn() {
     if (b) b->filled = 0;
 }
 
-const std::uint8_t* ReferenceCache::refc_record(table::Workspace& ws, long record) {
+const std::uint8_t* ReferenceCache::refc_record(table::Cursor& refc, long record) {
   if (record < 1) return nullptr;
   const std::size_t index = static_cast<std::size_t>(record - 1) / kBlockRecords;
   const std::uint32_t at = static_cast<std::uint32_t>(record - 1) % kBlockRecords;
   if (index < blocks_.size() && blocks_[index] && at < blocks_[index]->filled)
     return blocks_[index]->bytes.get() + at * record_length_;
 
-  const table::KeepSelection keep(ws);
-  ws.select("REFC");
   if (record_length_ == 0) {
-    record_length_ = ws.record_length();
-    exclusive_ = ws.opened_exclusive();
+    record_length_ = refc.record_length();
+    exclusive_ = refc.opened_exclusive();
   }
   if (index >= blocks_.size()) blocks_.resize(index + 1);
   if (!blocks_[index]) {
@@ -56,63 +53,59 @@ const std::uint8_t* ReferenceCache::refc_record(table::Workspace& ws, long recor
     blocks_[index]->bytes.reset(new std::uint8_t[kBlockRecords * record_length_]);
   }
   Block& b = *blocks_[index];
-  b.filled = ws.read_records(static_cast<std::uint32_t>(index * kBlockRecords + 1), kBlockRecords, b.bytes.get());
+  b.filled = refc.read_records(static_cast<std::uint32_t>(index * kBlockRecords + 1), kBlockRecords, b.bytes.get());
   return at < b.filled ? b.bytes.get() + at * record_length_ : nullptr;
 }
 
-void ReferenceCache::resolve(table::Workspace& ws, int slots) {
-  const table::KeepSelection keep(ws);
-  ws.select("REFC");
+void ReferenceCache::resolve(const table::Cursor& refc, int slots) {
   std::vector<FieldSpan> spans;
   ListFields fields;
   for (int k = 1; k <= slots; ++k) {
     char name[16];
     std::snprintf(name, sizeof name, "NSENT%02d", k);
-    spans.push_back(span_of(ws, name));
-    fields.slots.push_back(ws.field_number(name));
+    spans.push_back(span_of(refc, name));
+    fields.slots.push_back(refc.field_number(name));
   }
-  link_ = span_of(ws, "NREC");
-  fields.link = ws.field_number("NREC");
-  fields.word = ws.has_char_field("WORD") ? ws.field_number("WORD") : -1;
+  link_ = span_of(refc, "NREC");
+  fields.link = refc.field_number("NREC");
+  fields.word = refc.has_char_field("WORD") ? refc.field_number("WORD") : -1;
   slots_ = std::move(spans);
   refc_fields_ = std::move(fields);
   resolved_slots_ = slots;
 }
 
-const std::vector<FieldSpan>& ReferenceCache::refc_slots(table::Workspace& ws, int slots) {
-  if (slots != resolved_slots_) resolve(ws, slots);
+const std::vector<FieldSpan>& ReferenceCache::refc_slots(const table::Cursor& refc, int slots) {
+  if (slots != resolved_slots_) resolve(refc, slots);
   return slots_;
 }
 
-const FieldSpan& ReferenceCache::refc_link(table::Workspace& ws) {
-  if (resolved_slots_ < 0) resolve(ws, 0);
+const FieldSpan& ReferenceCache::refc_link(const table::Cursor& refc) {
+  if (resolved_slots_ < 0) resolve(refc, 0);
   return link_;
 }
 
-const ListFields& ReferenceCache::refc_fields(table::Workspace& ws, int slots) {
-  if (slots != resolved_slots_) resolve(ws, slots);
+const ListFields& ReferenceCache::refc_fields(const table::Cursor& refc, int slots) {
+  if (slots != resolved_slots_) resolve(refc, slots);
   return refc_fields_;
 }
 
-const ListFields& ReferenceCache::ref_fields(table::Workspace& ws) {
+const ListFields& ReferenceCache::ref_fields(const table::Cursor& ref) {
   if (ref_resolved_) return ref_fields_;
-  const table::KeepSelection keep(ws);
-  ws.select("REF");
   ListFields f;
-  f.word = ws.field_number("WORD");
-  f.slots = {ws.field_number("NSENT01"), ws.field_number("NSENT02")};
-  f.link = ws.field_number("NREC");
+  f.word = ref.field_number("WORD");
+  f.slots = {ref.field_number("NSENT01"), ref.field_number("NSENT02")};
+  f.link = ref.field_number("NREC");
   ref_fields_ = std::move(f);
   ref_resolved_ = true;
   // Room for the list of every REF record there is, and some to grow: grown a
   // record at a time, the vector's copies and fresh pages landed in a few
   // turns and doubled the slowest turns of a conversation on a large base.
-  const std::size_t known = ws.known_reccount();
+  const std::size_t known = ref.known_reccount();
   if (lists_.capacity() < known) lists_.reserve(known + known / 8 + 1024);
   return ref_fields_;
 }
 
-void ReferenceCache::written(table::Workspace& ws, long record) {
+void ReferenceCache::written(const table::Cursor& refc, long record) {
   if (record < 1) return;
   // The chain that holds it is walked again next time. A record appended
   // and then linked is in no known chain yet: the link goes on the chain's
@@ -125,7 +118,7 @@ void ReferenceCache::written(table::Workspace& ws, long record) {
   const std::uint32_t at = static_cast<std::uint32_t>(record - 1) % kBlockRecords;
   if (index >= blocks_.size() || !blocks_[index]) return;
   Block& b = *blocks_[index];
-  const std::string_view bytes = ws.record_view();
+  const std::string_view bytes = refc.record_view();
   // Held blocks are read whole; one that ends short of this record (an
   // append further on) is read again when it is needed.
   if (at > b.filled || bytes.size() != record_length_) {

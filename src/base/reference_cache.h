@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/workspace.h"
+#include "table/cursor.h"
 
 namespace vorna {
 
@@ -58,21 +58,20 @@ class ReferenceCache {
 
   // REFC record `record` as stored, read with its block when not held;
   // nullptr when REFC has no such record. The pointer holds until the next
-  // call. REFC must be open in `ws`; the current area is restored.
-  const std::uint8_t* refc_record(table::Workspace& ws, long record);
+  // call. `refc` is the handle on REFC, `ref` on REF.
+  const std::uint8_t* refc_record(table::Cursor& refc, long record);
   // The slots NSENT01..NSENT<slots> and the link NREC of a REFC record.
-  // TableError when REFC lacks one. The current area is restored.
-  const std::vector<FieldSpan>& refc_slots(table::Workspace& ws, int slots);
-  const FieldSpan& refc_link(table::Workspace& ws);
+  // TableError when REFC lacks one.
+  const std::vector<FieldSpan>& refc_slots(const table::Cursor& refc, int slots);
+  const FieldSpan& refc_link(const table::Cursor& refc);
   // REF's WORD, NSENT01, NSENT02 and NREC; REFC's NSENT01..NSENT<slots>,
-  // NREC and WORD when it has one. TableError when one is missing. The
-  // current area is restored.
-  const ListFields& ref_fields(table::Workspace& ws);
-  const ListFields& refc_fields(table::Workspace& ws, int slots);
-  // This copy wrote or appended REFC record `record`, REFC being current
-  // in `ws` and standing on it: a held copy of it takes the record as
-  // written, so a block is not read again for a record or two.
-  void written(table::Workspace& ws, long record);
+  // NREC and WORD when it has one. TableError when one is missing.
+  const ListFields& ref_fields(const table::Cursor& ref);
+  const ListFields& refc_fields(const table::Cursor& refc, int slots);
+  // This copy wrote or appended REFC record `record`, `refc` standing on
+  // it: a held copy of it takes the record as written, so a block is not
+  // read again for a record or two.
+  void written(const table::Cursor& refc, long record);
 
   // Where the walk to a free slot in the list of REF record `ref_record`,
   // whose chain begins at REFC record `first_link`, may start: where the
@@ -132,7 +131,7 @@ class ReferenceCache {
   }
   Stop& stop_for(long ref_record) { return list_for(ref_record).stop; }
   List& list_for(long ref_record);
-  void resolve(table::Workspace& ws, int slots);
+  void resolve(const table::Cursor& refc, int slots);
 
   bool exclusive_ = false;
   std::size_t record_length_ = 0;

@@ -15,11 +15,6 @@ using text::operator""_1251;
 constexpr long kLastPackable = 65535;
 constexpr long kEmptyMarkNumber = 8224;  // packs to "  "
 
-table::Workspace& selected(table::Workspace& ws, std::string_view alias) {
-  ws.select(alias);
-  return ws;
-}
-
 }  // namespace
 
 const std::string& slot_name(int n) {
@@ -37,13 +32,9 @@ const std::string& slot_name(int n) {
 }
 
 void ChainGuard::judge(long record) {
-  {
-    const table::KeepSelection keep(ws_);
-    ws_.select("REFC");
-    // The count this copy knows settles most steps without asking the file.
-    records_ = static_cast<long>(ws_.known_reccount());
-    if (record < 1 || record > records_ || steps_ > records_) records_ = static_cast<long>(ws_.reccount());
-  }
+  // The count this copy knows settles most steps without asking the file.
+  records_ = static_cast<long>(refc_.known_reccount());
+  if (record < 1 || record > records_ || steps_ > records_) records_ = static_cast<long>(refc_.reccount());
   if (record < 1 || record > records_) missing(record);
   if (steps_ > records_) fail("loops back at record " + std::to_string(record));
 }
@@ -62,13 +53,15 @@ void ChainGuard::fail(const std::string& what) const {
 // Only reads happen during the scan (REFC and the use counts are read without
 // locks), so REF's index may be held for the whole of it.
 ReferenceScan::ReferenceScan(Context& c, int chain_slots)
-    : ws_(selected(c.ws, "REF")), refs_(c.st.references), word_(refs_.ref_fields(ws_).word),
-      slot1_(refs_.ref_fields(ws_).slots[0]), slot2_(refs_.ref_fields(ws_).slots[1]),
-      link_(refs_.ref_fields(ws_).link),
-      chain_slots_(chain_slots == kNoChains ? nullptr : &refs_.refc_slots(ws_, chain_slots)),
-      chain_link_(chain_slots == kNoChains ? nullptr : &refs_.refc_link(ws_)), hold_(ws_, "REF"),
-      guard_(ws_, {}) {
-  if (!chain_slots_) return;
+    : ws_(c.ws), on_ref_(c.ws), ref_(c.ws, "REF"), refs_(c.st.references), word_(refs_.ref_fields(ref_).word),
+      slot1_(refs_.ref_fields(ref_).slots[0]), slot2_(refs_.ref_fields(ref_).slots[1]),
+      link_(refs_.ref_fields(ref_).link), hold_(c.ws, "REF") {
+  ws_.select_area(ref_.area());
+  if (chain_slots == kNoChains) return;
+  refc_.emplace(c.ws, "REFC");
+  chain_slots_ = &refs_.refc_slots(*refc_, chain_slots);
+  chain_link_ = &refs_.refc_link(*refc_);
+  guard_.emplace(*refc_, std::string_view());
   const std::vector<FieldSpan>& slots = *chain_slots_;
   for (std::size_t k = 0; k < slots.size(); ++k)
     if (slots[k].width != 2 || slots[k].offset != slots.front().offset + 2 * k) return;
@@ -90,6 +83,11 @@ bool ReferenceScan::continues() const {
   return true;
 }
 
+ReferenceStop ReferenceScan::stop() const {
+  if (ws_.eof()) return {};
+  return {static_cast<long>(ws_.recno()), std::string(word())};
+}
+
 void ReferenceScan::walk(std::string_view stem, void* visit,
                          void (*call)(void*, const std::int32_t*, std::size_t)) {
   const long head = NUMNSENT(ws_.field_view(link_));
@@ -98,7 +96,7 @@ void ReferenceScan::walk(std::string_view stem, void* visit,
     if (!known->empty()) call(visit, known->data(), known->size());
     return;
   }
-  guard_.new_chain(stem);
+  guard_->new_chain(stem);
   record_slots_.resize(chain_slots_->size());
   std::int32_t* const sentences = record_slots_.data();
   chain_sentences_.clear();
@@ -106,9 +104,9 @@ void ReferenceScan::walk(std::string_view stem, void* visit,
   bool keep = false;  // known after the first record is read
   long next = head;
   while (true) {
-    guard_.step(next);
-    const std::uint8_t* record = refs_.refc_record(ws_, next);
-    if (!record) guard_.missing(next);
+    guard_->step(next);
+    const std::uint8_t* record = refs_.refc_record(*refc_, next);
+    if (!record) guard_->missing(next);
     std::size_t n = 0;
     if (packed_slots_ > 0) {
       // This program's layout: two-byte slots side by side, unpacked here
@@ -141,52 +139,56 @@ void ReferenceScan::walk(std::string_view stem, void* visit,
 
 namespace {
 
-// Takes the first empty slot among NSENT<first>..NSENT<last> of the current
-// record under its lock. The slot is read again once the lock is held, since
-// another copy may have filled it meanwhile. `fields` are the current table's.
-bool take_empty_slot(Context& c, const ListFields& fields, int first, int last, long NOMSENT) {
-  auto& ws = c.ws;
-  const long record = ws.recno();
+// Takes the first empty slot among NSENT<first>..NSENT<last> of the record
+// `t` stands on, under its lock. The slot is read again once the lock is
+// held, since another copy may have filled it meanwhile. `fields` are t's.
+bool take_empty_slot(Context& c, table::Cursor& t, const ListFields& fields, int first, int last,
+                     long NOMSENT) {
+  const long record = t.recno();
   for (int k = first; k <= last; ++k) {
     const int slot = fields.slots[static_cast<std::size_t>(k - 1)];
-    if (!is_empty_slot(ws.field_view(slot))) continue;
-    if (!RLOCK_WAIT(c)) continue;
-    ws.go_to(record);
-    if (is_empty_slot(ws.field_view(slot))) {
-      ws.put_field(slot, STRNSENT(NOMSENT));
-      ws.unlock();
+    if (!is_empty_slot(t.field_view(slot))) continue;
+    if (!RLOCK_WAIT(c, t)) continue;
+    t.go_to(record);
+    if (is_empty_slot(t.field_view(slot))) {
+      t.put_field(slot, STRNSENT(NOMSENT));
+      t.unlock();
       return true;
     }
-    ws.unlock();
+    t.unlock();
   }
   return false;
 }
 
-// Points the chain at `target` from `record` of the current table (REF or
-// REFC). When another copy has extended the chain meanwhile, the link goes on
-// the record that now ends it. False when a lock was refused: the new record
-// then stays outside the chain.
-bool link_chain(Context& c, long record, long target, std::string_view stem) {
-  auto& ws = c.ws;
+// The two tables of the reference lists, as DOBREF works on them.
+struct ListTables {
+  explicit ListTables(Context& c) : ref(c.ws, "REF"), refc(c.ws, "REFC") {}
+  table::Cursor ref, refc;
+};
+
+// Points the chain at `target` from `record` of REF, or of REFC when
+// `in_refc`. When another copy has extended the chain meanwhile, the link
+// goes on the record that now ends it. False when a lock was refused: the
+// new record then stays outside the chain.
+bool link_chain(Context& c, ListTables& t, long record, bool in_refc, long target, std::string_view stem) {
   auto& refs = c.st.references;
-  ChainGuard guard(ws, stem);
-  bool in_refc = ws.alias() == "REFC";
-  const int ref_link = refs.ref_fields(ws).link;
-  const int refc_link = refs.refc_fields(ws, c.st.KOLF).link;
+  ChainGuard guard(t.refc, stem);
+  const int ref_link = refs.ref_fields(t.ref).link;
+  const int refc_link = refs.refc_fields(t.refc, c.st.KOLF).link;
   while (true) {
-    ws.go_to(record);
-    if (!RLOCK_WAIT(c)) return false;
-    ws.go_to(record);
-    const std::string link(ws.field_view(in_refc ? refc_link : ref_link));
+    table::Cursor& on = in_refc ? t.refc : t.ref;
+    on.go_to(record);
+    if (!RLOCK_WAIT(c, on)) return false;
+    on.go_to(record);
+    const std::string link(on.field_view(in_refc ? refc_link : ref_link));
     if (is_empty_slot(link)) {
-      ws.put_field(in_refc ? refc_link : ref_link, STRNSENT(target));
-      ws.unlock();
-      if (in_refc) c.st.references.written(ws, record);
+      on.put_field(in_refc ? refc_link : ref_link, STRNSENT(target));
+      on.unlock();
+      if (in_refc) refs.written(on, record);
       return true;
     }
-    ws.unlock();
+    on.unlock();
     record = NUMNSENT(link);
-    ws.select("REFC");
     in_refc = true;
     guard.step(record);
   }
@@ -205,35 +207,32 @@ void tell_unlinked(Context& c, long record) {
 
 }  // namespace
 
-bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
+bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT, const ReferenceStop& stopped) {
   if (!packable(NOMSENT)) return false;
-  auto& ws = c.ws;
+  ListTables t(c);
+  table::Cursor& ref = t.ref;
   const int KOLF = c.st.KOLF;
   auto& refs = c.st.references;
-  ws.select("REF");
-  const ListFields& ref = refs.ref_fields(ws);
+  const ListFields& ref_fields = refs.ref_fields(ref);
   // The word as REF's index has it (its key is WORD): no read of the record.
-  bool listed = !ws.eof() && text::trim_right_spaces(ws.index_key()) == PTRIMW;
-  if (!listed) {
-    const bool soft = ws.soft_seek();
-    ws.set_soft_seek(false);
-    ws.seek(PTRIMW);
-    ws.set_soft_seek(soft);
-    listed = ws.found() && text::trim_right_spaces(ws.index_key()) == PTRIMW;
+  bool listed = stopped.record != 0 && stopped.word == PTRIMW;
+  if (listed) {
+    ref.go_to(stopped.record);
+  } else {
+    ref.seek_exact(PTRIMW);
+    listed = ref.found() && text::trim_right_spaces(ref.index_key()) == PTRIMW;
   }
-  if (!listed) return APPENDREF(c, PTRIMW, NOMSENT) != 0;
+  if (!listed) return APPENDREF(c, ref, PTRIMW, NOMSENT) != 0;
 
-  const long ref_record = ws.recno();
+  const long ref_record = ref.recno();
   long head = refs.known_link(ref_record);
   if (head == 0) {
-    const std::string first_link(ws.field_view(ref.link));
-    if (take_empty_slot(c, ref, 1, 2, NOMSENT)) return true;
+    const std::string first_link(ref.field_view(ref_fields.link));
+    if (take_empty_slot(c, ref, ref_fields, 1, 2, NOMSENT)) return true;
     if (is_empty_slot(first_link)) {
-      ws.select("REFC");
-      const long added = APPENDREF(c, PTRIMW, NOMSENT);
+      const long added = APPENDREF(c, t.refc, PTRIMW, NOMSENT);
       if (added == 0) return false;
-      ws.select("REF");
-      if (!link_chain(c, ref_record, added, PTRIMW)) tell_unlinked(c, added);
+      if (!link_chain(c, t, ref_record, false, added, PTRIMW)) tell_unlinked(c, added);
       return true;  // recorded, though outside the chain if the link was refused
     }
     head = NUMNSENT(first_link);
@@ -242,76 +241,77 @@ bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
   // Pass over the full records of the chain, then fill or extend from there.
   // The pass starts where the last one for this list stopped: the records
   // before it were full then and are still.
-  ws.select("REFC");
-  const ListFields& refc = refs.refc_fields(ws, KOLF);
+  table::Cursor& refc = t.refc;
+  const ListFields& refc_fields = refs.refc_fields(refc, KOLF);
   // (A REFC without slots has no NSENT00: the lookup fails as it always has.)
-  const int last_slot = KOLF >= 1 ? refc.slots[static_cast<std::size_t>(KOLF - 1)] : ws.field_number(slot_name(KOLF));
-  const int link_field = refc.link;
-  ChainGuard guard(ws, PTRIMW);
+  const int last_slot =
+      KOLF >= 1 ? refc_fields.slots[static_cast<std::size_t>(KOLF - 1)] : refc.field_number(slot_name(KOLF));
+  const int link_field = refc_fields.link;
+  ChainGuard guard(refc, PTRIMW);
   long record = refs.walk_start(ref_record, head);
   guard.step(record);
-  ws.go_to(record);
-  if (!ws.opened_exclusive() && refs.walk_known(ref_record, head) && ws.rlock()) {
+  refc.go_to(record);
+  if (!refc.opened_exclusive() && refs.walk_known(ref_record, head) && refc.rlock()) {
     // The last walk stopped here with a slot free: lock first and read the
     // record once, under the lock (a refused lock goes the long way below).
     // Full after all, it is let go and the walk goes on from what was read.
     for (int k = 1; k <= KOLF; ++k) {
-      const int slot = refc.slots[static_cast<std::size_t>(k - 1)];
-      if (!is_empty_slot(ws.field_view(slot))) continue;
-      ws.put_field(slot, STRNSENT(NOMSENT));
-      ws.unlock();
-      refs.written(ws, record);
+      const int slot = refc_fields.slots[static_cast<std::size_t>(k - 1)];
+      if (!is_empty_slot(refc.field_view(slot))) continue;
+      refc.put_field(slot, STRNSENT(NOMSENT));
+      refc.unlock();
+      refs.written(refc, record);
       return true;
     }
-    ws.unlock();
+    refc.unlock();
   }
-  while (!is_empty_slot(ws.field_view(last_slot))) {
-    const std::string_view link = ws.field_view(link_field);
+  while (!is_empty_slot(refc.field_view(last_slot))) {
+    const std::string_view link = refc.field_view(link_field);
     if (is_empty_slot(link)) break;
     record = NUMNSENT(link);
     guard.step(record);
-    ws.go_to(record);
+    refc.go_to(record);
   }
   refs.walk_stopped(ref_record, head, record);
   while (true) {
-    if (take_empty_slot(c, refc, 1, KOLF, NOMSENT)) {
-      refs.written(ws, record);
+    if (take_empty_slot(c, refc, refc_fields, 1, KOLF, NOMSENT)) {
+      refs.written(refc, record);
       return true;
     }
-    const std::string link(ws.field_view(link_field));
+    const std::string link(refc.field_view(link_field));
     if (is_empty_slot(link)) break;
     record = NUMNSENT(link);
     guard.step(record);
-    ws.go_to(record);
+    refc.go_to(record);
   }
-  const long added = APPENDREF(c, PTRIMW, NOMSENT);
+  const long added = APPENDREF(c, refc, PTRIMW, NOMSENT);
   if (added == 0) return false;
-  if (!link_chain(c, record, added, PTRIMW)) tell_unlinked(c, added);
+  if (!link_chain(c, t, record, true, added, PTRIMW)) tell_unlinked(c, added);
   return true;
 }
 
-long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT) {
+long APPENDREF(Context& c, table::Cursor& table, std::string_view PTRIMW, long NOMSENT) {
   if (!packable(NOMSENT)) return 0;
-  auto& ws = c.ws;
   // Only REFC record numbers are ever written as links.
-  const bool linked_table = ws.alias() == "REFC";
+  const bool linked_table = table.alias() == "REFC";
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (linked_table && static_cast<long>(ws.reccount()) + 1 > kLastPackable) return 0;
-    if (!APPEND_BLA(c)) return 0;
-    const long added = static_cast<long>(ws.recno());
+    if (linked_table && static_cast<long>(table.reccount()) + 1 > kLastPackable) return 0;
+    if (!APPEND_BLA(c, table)) return 0;
+    const long added = static_cast<long>(table.recno());
     if (linked_table && !packable(added)) {
       // A blank record is harmless: nothing links to it. Record 8224 stays as
       // that filler; a number past 65535 cannot be linked at all.
-      ws.unlock();
+      table.unlock();
       if (added != kEmptyMarkNumber) return 0;
       continue;
     }
-    const ListFields& fields = linked_table ? c.st.references.refc_fields(ws, c.st.KOLF) : c.st.references.ref_fields(ws);
-    if (fields.word >= 0) ws.put_field(fields.word, PTRIMW);
-    if (fields.slots.empty()) ws.put(slot_name(1), STRNSENT(NOMSENT));  // fails naming the field, as it always has
-    else ws.put_field(fields.slots[0], STRNSENT(NOMSENT));
-    ws.unlock();
-    if (linked_table) c.st.references.written(ws, added);
+    const ListFields& fields =
+        linked_table ? c.st.references.refc_fields(table, c.st.KOLF) : c.st.references.ref_fields(table);
+    if (fields.word >= 0) table.put_field(fields.word, PTRIMW);
+    if (fields.slots.empty()) table.put(slot_name(1), STRNSENT(NOMSENT));  // fails naming the field, as it always has
+    else table.put_field(fields.slots[0], STRNSENT(NOMSENT));
+    table.unlock();
+    if (linked_table) c.st.references.written(table, added);
     return added;
   }
   return 0;

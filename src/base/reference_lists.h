@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -37,6 +38,7 @@
 
 #include "base/context.h"
 #include "base/reference_cache.h"
+#include "table/keep_selection.h"
 #include "base/sentence_store.h"
 
 namespace vorna {
@@ -50,19 +52,26 @@ inline bool is_empty_slot(std::string_view slot) {
   return true;
 }
 
+// The REF record a scan of REF stopped on and its word as REF's index holds
+// it (trailing blanks cut); record 0 when the scan ran off the end of REF or
+// never ran.
+struct ReferenceStop {
+  long record = 0;
+  std::string word;
+};
+
 // Records NOMSENT in the reference list of PTRIMW (creating the list, filling
 // the first empty slot, or extending the chain). True when it was recorded.
-// When REF stands on PTRIMW's record (where the weighting's scan left it),
-// that record is taken without a seek: with the same word listed twice (two
-// copies learning one new word at once) it can be another record than the
-// seek would find. Selects REF and REFC; leaves REFC or REF current.
-bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT);
+// When the weighting's scan `stopped` on PTRIMW's record, that record is
+// taken without a seek: with the same word listed twice (two copies learning
+// one new word at once) it can be another record than the seek would find.
+bool DOBREF(Context& c, std::string_view PTRIMW, long NOMSENT, const ReferenceStop& stopped = {});
 
-// Appends a record to the current table (REF or REFC) with NOMSENT in NSENT01
-// and, when the table has a WORD field, PTRIMW in it. Returns the new record's
-// number, or 0 when nothing was written (append or lock refused, NOMSENT not
+// Appends a record to `table` (REF or REFC) with NOMSENT in NSENT01 and, when
+// the table has a WORD field, PTRIMW in it. Returns the new record's number,
+// or 0 when nothing was written (append or lock refused, NOMSENT not
 // packable). For REFC, takes the filler and the 65535 limit above into account.
-long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT);
+long APPENDREF(Context& c, table::Cursor& table, std::string_view PTRIMW, long NOMSENT);
 
 // Follows one chain after another through REFC without trusting the links:
 // a link to a record that does not exist, or one that leads back into the
@@ -72,7 +81,7 @@ long APPENDREF(Context& c, std::string_view PTRIMW, long NOMSENT);
 // copy may just have appended the record it linked.
 class ChainGuard {
  public:
-  ChainGuard(table::Workspace& ws, std::string_view stem) : ws_(ws), stem_(stem) {}
+  ChainGuard(table::Cursor& refc, std::string_view stem) : refc_(refc), stem_(stem) {}
   // Another chain, walked with the record count already known.
   void new_chain(std::string_view stem) {
     stem_ = stem;
@@ -90,7 +99,7 @@ class ChainGuard {
   void judge(long record);
   [[noreturn]] void fail(const std::string& what) const;
 
-  table::Workspace& ws_;
+  table::Cursor& refc_;
   std::string_view stem_;  // outlives the guard
   long steps_ = 0;
   long records_ = 0;
@@ -98,15 +107,14 @@ class ChainGuard {
 
 // A pass over REF in the order of its WORD index that reads only: the
 // weighting's scan. While it lives, REF's index is held (another copy's
-// writes wait for it) and REF is current; it stays positioned where the
-// scan stopped, which is where DOBREF looks first.
+// writes wait for it). Where it stopped (stop()) is where DOBREF looks first.
 class ReferenceScan {
  public:
   // No chain is walked: REFC's fields are not even looked up.
   static constexpr int kNoChains = -1;
 
-  // Selects REF. `chain_slots` is the slot count of a REFC record (st.KOLF),
-  // or kNoChains when walk_chain() will not be called.
+  // `chain_slots` is the slot count of a REFC record (st.KOLF), or
+  // kNoChains when walk_chain() will not be called (REFC is then not used).
   ReferenceScan(Context& c, int chain_slots);
   ReferenceScan(const ReferenceScan&) = delete;
   ReferenceScan& operator=(const ReferenceScan&) = delete;
@@ -119,6 +127,8 @@ class ReferenceScan {
   std::string_view word() const;
   // Whether the current REF record's list goes on into REFC.
   bool continues() const;
+  // The REF record the scan stands on now.
+  ReferenceStop stop() const;
 
   // Calls visit(sentences, n) once with the filled slots of the current REF
   // record (NSENT01 then NSENT02); not at all when both are empty.
@@ -148,7 +158,13 @@ class ReferenceScan {
   std::string_view ref_slot(int n) const { return ws_.field_view(n == 1 ? slot1_ : slot2_); }
   void walk(std::string_view stem, void* visit, void (*call)(void*, const std::int32_t*, std::size_t));
 
+  // REF is selected while the scan lives, and the caller's area comes back
+  // at its end: its steps run on every REF record a stem reaches, too often
+  // to select it for each one as a handle would.
   table::Workspace& ws_;
+  table::KeepSelection on_ref_;
+  table::Cursor ref_;
+  std::optional<table::Cursor> refc_;  // with chains only
   ReferenceCache& refs_;
   // REF's fields, by number.
   int word_ = 0, slot1_ = 0, slot2_ = 0, link_ = 0;
@@ -161,7 +177,7 @@ class ReferenceScan {
   // this program creates them), else 0.
   std::size_t packed_slots_ = 0;
   table::Workspace::IndexHold hold_;
-  ChainGuard guard_;
+  std::optional<ChainGuard> guard_;  // with chains only
 };
 
 }  // namespace vorna

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/body_ends.h"
 #include "base/knowledge_base.h"
 #include "base/sentence_twins.h"
 #include "scramble/scrambler.h"
@@ -165,35 +166,14 @@ SentencesSinceMark sentences_since_export_mark(Context& c) {
   OPENF(c, "CONST.DIA");
   const long exported = static_cast<long>(std::max<table::Number>(0, ws.num("KOLSENT1")));
   OPENF(c, "NSENT.DIA");
-  const long count = static_cast<long>(ws.reccount());
-  SentencesSinceMark s;
-  s.first = exported + 1;
-  if (exported < count) {
-    const std::uint32_t record = ws.recno();
-    if (exported > 0) {
-      ws.go_to(exported);
-      s.start = static_cast<std::uint64_t>(std::max<table::Number>(0, ws.num("NPOZ")));
-    }
-    std::uint64_t previous = s.start;
-    s.ends.reserve(static_cast<std::size_t>(count - exported));
-    s.scrambled.reserve(s.ends.capacity());
-    const int npoz = ws.field_number("NPOZ");
-    for (long n = s.first; n <= count; ++n) {
-      ws.go_to(n);
-      const table::Number end = table::stored_number(ws.field_view(npoz));
-      if (end < 0 || static_cast<std::uint64_t>(end) < previous) {
-        ws.go_to(record);
-        throw SentenceFileFault{"в файле NSENT.DIA конец фразы "_1251 + std::to_string(n) + " ("_1251 +
-                                std::to_string(end) + ") стоит раньше конца предыдущей ("_1251 +
-                                std::to_string(previous) + ")"};
-      }
-      s.ends.push_back(static_cast<std::uint64_t>(end));
-      s.scrambled.push_back(ws.deleted());
-      previous = static_cast<std::uint64_t>(end);
-    }
-    ws.go_to(record);
+  table::Cursor nsent(ws, "NSENT");
+  try {
+    return read_body_ends(nsent, exported + 1, static_cast<long>(nsent.reccount()));
+  } catch (const BodyEndOutOfOrder& e) {
+    throw SentenceFileFault{"в файле NSENT.DIA конец фразы "_1251 + std::to_string(e.sentence) + " ("_1251 +
+                            std::to_string(e.end) + ") стоит раньше конца предыдущей ("_1251 +
+                            std::to_string(e.previous) + ")"};
   }
-  return s;
 }
 
 std::string read_bodies(Context& c, const SentencesSinceMark& s) {
@@ -222,24 +202,13 @@ bool forgotten_body(bool deletion_flag, std::string_view body) {
 
 namespace {
 
-// Where the body of sentence `number` starts, the end offset of the one
-// before (0 for the first). NSENT is current; it is left on `number`.
-long long body_start(table::Workspace& ws, long number) {
-  long long start = 0;
-  if (number > 1) {
-    ws.go_to(number - 1);
-    start = ws.num("NPOZ");
-  }
-  ws.go_to(number);
-  return start;
-}
-
 // Whether sentence `number` is forgotten (NSENT current and positioned on it).
 bool read_forgotten(Context& c, long number) {
   table::Workspace& ws = c.ws;
   const bool flag = ws.deleted();
   const long long end = ws.num("NPOZ");
-  const long long start = body_start(ws, number);
+  table::Cursor nsent(ws, "NSENT");
+  const long long start = body_start(nsent, number);
   if (end <= start) return forgotten_body(flag, {});
   const long long size = ws.raw_seek(c.st.IFSENT, 0, 2);
   if (start >= size) return forgotten_body(flag, {});
@@ -285,7 +254,8 @@ ForgetResult forget_sentence(Context& c, long number) {
   }
   const bool scrambled = ws.deleted();
   const long long end = ws.num("NPOZ");
-  const long long start = body_start(ws, number);
+  table::Cursor nsent(ws, "NSENT");
+  const long long start = body_start(nsent, number);
   if (end > start) {
     ws.raw_seek(c.st.IFSENT, start, 0);
     const std::string body = ws.raw_read(c.st.IFSENT, static_cast<std::size_t>(end - start));

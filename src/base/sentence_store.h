@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/body_ends.h"
 #include "base/context.h"
 
 namespace vorna {
@@ -92,13 +93,7 @@ long stored_sentence_count(table::Workspace& ws);
 
 // The sentences stored after the export mark (KOLSENT1 of CONST): where the
 // first body starts in SENT, each one's end offset and scrambled flag.
-struct SentencesSinceMark {
-  long first = 0;  // sentence number of the first one
-  std::uint64_t start = 0;
-  std::vector<std::uint64_t> ends;
-  std::vector<bool> scrambled;
-  long last() const { return first + static_cast<long>(ends.size()) - 1; }
-};
+using SentencesSinceMark = BodyEnds;
 // A fault in NSENT or SENT met while reading them for an export; `fault`
 // names the file and what is wrong (window text).
 struct SentenceFileFault {

@@ -15,10 +15,6 @@
 namespace vorna {
 namespace {
 
-bool ends_a_sentence(std::string_view s) {
-  return !s.empty() && (s.back() == '.' || s.back() == '!' || s.back() == '?');
-}
-
 // When the maximum search has nothing in range (no weight of 0 or more among
 // the sentences present at start-up), the clock picks a starting point and the
 // first sentence still in play after it is taken.
@@ -100,6 +96,15 @@ void note_said(ProgramState& st, std::string_view words) {
   if (!key.empty()) st.said.insert(std::move(key));
 }
 
+bool ends_a_sentence(std::string_view s) {
+  return !s.empty() && (s.back() == '.' || s.back() == '!' || s.back() == '?');
+}
+
+long runner_up(const ProgramState& st) {
+  if (st.PIMAX == 0 || st.PIBLMAX == 0) return 0;
+  return (static_cast<long>(st.PIBLMAX) - 1) * WeightTable::kBlock + st.PIMAX;
+}
+
 std::string OTVET(Context& c) {
   auto& st = c.st;
   const long NSENTP = greatest_without_echo(c);
@@ -117,10 +122,8 @@ std::string OTVET(Context& c) {
 }
 
 std::string VAROTV(Context& c) {
-  const auto& st = c.st;
-  if (st.PIMAX == 0 || st.PIBLMAX == 0) return {};
-  const long number = (static_cast<long>(st.PIBLMAX) - 1) * WeightTable::kBlock + st.PIMAX;
-  if (!sayable(c, number)) return {};
+  const long number = runner_up(c.st);
+  if (number == 0 || !sayable(c, number)) return {};
   const std::string words = sentence_for_window(c, number);
   note_said(c.st, words);
   return text::VIVEKR(" Vorna: " + FSLASH(words));

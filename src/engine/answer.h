@@ -22,6 +22,13 @@ bool sayable(Context& c, long number);
 // (its spoken part, by twin_key, into st.said).
 void note_said(ProgramState& st, std::string_view words);
 
+// Whether a text ends as a sentence does: in ".", "!" or "?".
+bool ends_a_sentence(std::string_view s);
+
+// The number of the runner-up of the last maximum search (PIBLMAX/PIMAX),
+// 0 when none is known.
+long runner_up(const ProgramState& st);
+
 // Chooses the sentence of greatest weight (FSENTMAX; on none in range, a
 // clock-driven search for one of weight 0 or more), passing over any whose
 // spoken part is the person's phrase (st.SENTIN) word for word, after

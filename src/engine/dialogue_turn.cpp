@@ -31,10 +31,6 @@ long exclude_random_sentence(Context& c) {
   return NSLU;
 }
 
-bool ends_a_sentence(std::string_view s) {
-  return !s.empty() && (s.back() == '.' || s.back() == '!' || s.back() == '?');
-}
-
 Answer opening_answer(Context& c, long NSLU) {
   if (c.st.LASTNAC == 0) return {NACDIAL(c.env, empty_base_sentence()), Answer::Form::kLine};
   // The opening phrase must be sayable: the first sayable sentence from the
@@ -92,7 +88,7 @@ Answer OTVETVORNA(Context& c, std::string_view PDIAL) {
     if (addresses_other_gender(st, POLFRAZ(c.st, st.SENTIN))) {
       answer.text = VAROTV(c);
       answer.form = Answer::Form::kWrapped;
-      if (!answer.text.empty()) st.last_answer = (static_cast<long>(st.PIBLMAX) - 1) * WeightTable::kBlock + st.PIMAX;
+      if (!answer.text.empty()) st.last_answer = runner_up(st);
     }
     if (answer.text.empty()) answer = {"VORNA: " + text::CONVRB(OTV), Answer::Form::kLine};
     const std::string outgoing = text::cp1251_to_cp866(OTV);

@@ -106,8 +106,7 @@ long long reference_gain(const ProgramState& st, const AnalysisState& a, long se
   return gain_of(stem_gain(st, a, LPARW), KOLISP, sentence > recent_from(st));
 }
 
-bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW) {
-  const std::string slot = c.ws.str(slot_name(IOD));
+bool FZAPVES(Context& c, const AnalysisState& a, std::string_view slot, int LPARW) {
   if (is_empty_slot(slot)) return true;
   const std::int32_t sentence = static_cast<std::int32_t>(NUMNSENT(slot));
   add_weights(c, a, StemGains(stem_gain(c.st, a, LPARW)), &sentence, 1, {});
@@ -117,13 +116,13 @@ bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW) {
 namespace {
 
 // The scan of PREF2 over REF. With `weigh` false it adds no weight and walks
-// no REFC chain, and so moves REF exactly as the weighting would: the same
+// no REFC chain, and so stops exactly where the weighting would: the same
 // seeks, the same SRAVSL tests, the same stop at the first list that ends in
-// REF. Where the scan leaves REF is what DOBREF looks at first.
-void scan_references(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
+// REF. Where it stopped is what DOBREF looks at first.
+ReferenceStop scan_references(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
                      int KOLF, bool weigh, bool whole_word) {
   const int top = std::min<int>(LMAX, static_cast<int>(PPARW.size()));
-  if (top < LMIN || top < 1) return;
+  if (top < LMIN || top < 1) return {};
   ReferenceScan scan(c, weigh ? KOLF : ReferenceScan::kNoChains);
   for (int I = top; I >= LMIN && I >= 1; --I) {
     const std::string_view PARW = PPARW.substr(0, I);
@@ -142,22 +141,22 @@ void scan_references(Context& c, const AnalysisState& a, std::string_view PPARW,
       // A list that ends in REF ends the whole search for this stem: neither
       // the REF words after it nor shorter prefixes are weighted. Only lists
       // with a continuation let the scan go on to the next REF word.
-      if (!scan.continues()) return;
+      if (!scan.continues()) return scan.stop();
       if (weigh) scan.walk_chain(PARW, add);
     }
     if (found && !c.st.IDOB) break;
   }
+  return scan.stop();
 }
 
 }  // namespace
 
-bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
+void PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
            int KOLF) {
   scan_references(c, a, PPARW, LMIN, LMAX, KOLF, true, false);
-  return true;
 }
 
-bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
+void PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
            bool ITYP) {
   // An import ends the program and the weight table is never saved, so the
   // weights an import would add are never read; walking every chain of every
@@ -166,14 +165,12 @@ bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, 
   // the record it stands on when the word is the stem's own, and with the
   // same word listed twice (two copies learning one new word at once) that
   // can be another record than its seek would find. The scan without weights
-  // leaves REF where the weighting would, so the references come out the same.
-  if (engine_detail::in_import_mode(c.st))
-    scan_references(c, a, PARW, LMIN, LMAX, c.st.KOLF, false, ITYP);
-  else
-    scan_references(c, a, PARW, LMIN, LMAX, c.st.KOLF, true, ITYP);  // PREF2, telling the listener ITYP
+  // stops where the weighting would, so the references come out the same.
+  // PREF2 in a conversation, telling the listener ITYP.
+  const bool weigh = !engine_detail::in_import_mode(c.st);
+  const ReferenceStop stopped = scan_references(c, a, PARW, LMIN, LMAX, c.st.KOLF, weigh, ITYP);
   if (c.st.IDOB && ITYP && a.IOTV == cue_words().vx && a.LASTSENT > 0 && LMIN > 0)
-    DOBREF(c, PARW.substr(0, std::min<std::size_t>(LMIN, PARW.size())), a.LASTSENT);
-  return true;
+    DOBREF(c, PARW.substr(0, std::min<std::size_t>(LMIN, PARW.size())), a.LASTSENT, stopped);
 }
 
 }  // namespace vorna

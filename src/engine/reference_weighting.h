@@ -23,25 +23,24 @@ namespace vorna {
 long long reference_gain(const ProgramState& st, const AnalysisState& a, long sentence,
                          int LPARW, long KOLISP);
 
-// Weights the sentence in slot NSENT<IOD> of the current record of the
-// current table (REF or REFC). True when the slot is empty. Sentences above
+// Weights the sentence one slot of a reference list names, as the lists hand
+// it over (ReferenceScan). True when the slot is empty. Sentences above
 // LASTNAC and sentences of negative weight never gain.
-// Leaves the current table and its position as they were.
-bool FZAPVES(Context& c, const AnalysisState& a, int IOD, int LPARW);
+bool FZAPVES(Context& c, const AnalysisState& a, std::string_view slot, int LPARW);
 
 // The weighting of one stem: prefixes of PPARW from LMAX down to LMIN, each
 // soft-sought in REF; every matching REF record and its REFC chain is weighted.
 // A phrase not being learned (st.IDOB false) stops at the longest prefix that
 // matched; the search ends at the first REF record without continuation.
-// Leaves REF current, positioned where the scan stopped.
-bool PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
+void PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN, int LMAX,
            int KOLF);
 
 // PREF2, then, for a whole word of a learned user or imported phrase that was
-// stored (a.LASTSENT > 0), DOBREF of its first LMIN characters. Always true.
+// stored (a.LASTSENT > 0), DOBREF of its first LMIN characters.
 // In the import modes (IDIAL "OBAZ", "OTEXT") no weight is added: REF is only
-// moved as PREF2 would move it, so DOBREF records exactly the same references.
-bool PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
+// scanned as PREF2 would scan it, and DOBREF takes the record where that scan
+// stopped, so it records exactly the same references.
+void PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,
            bool ITYP);
 
 }  // namespace vorna

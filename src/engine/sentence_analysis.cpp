@@ -165,7 +165,7 @@ const std::string& base_full_message() {
   return s;
 }
 
-bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, AnalysisState* out) {
+void DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, AnalysisState* out) {
   const auto& w = cue_words();
   auto& st = c.st;
   const bool conversation = !in_import_mode(st);
@@ -178,22 +178,17 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
   a.IVESDOB = 0;
   std::string PROD, W, PW, MAKET, PMAKET;
 
-  const int len = static_cast<int>(SENTIN.size());
   {
   const WordTableHolds holds(c.ws, conversation);
-  for (int IN = 1, IK = 0; IK < len;) {
-    IK = RAZDEL(st, SENTIN, IN);
+  PhraseWords words(st, SENTIN);
+  while (words.next()) {
     PW = W;
-    W = IK > IN ? std::string(SENTIN.substr(IN - 1, IK - IN)) : std::string();
-    if (WORDLEN(st, W) <= 0) {
-      IN = IK + 1;
-      continue;
-    }
+    W = words.word();
+    if (WORDLEN(st, W) <= 0) continue;
     if (text::ends_with(W, w.sya) || text::ends_with(W, w.s_soft)) {
       a.IVES = st.settings.IVESTRAD;
       add_fixed_words(c, a, w.reflexive);
     }
-    IN = IK + 1;
     PMAKET = MAKET;
     if (conversation) ending_step(c, a, W, PW, MAKET, PMAKET, PROD);
     FTRIAD(c, a, W, true);
@@ -240,7 +235,6 @@ bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, Analysi
     }
   }
   if (out) *out = std::move(a);
-  return true;
 }
 
 }  // namespace vorna

@@ -31,7 +31,6 @@ namespace vorna {
 // weighting runs as for a learned phrase, so the answer is unchanged.
 // Every stem of the word array then weights the stored sentences (PREF1).
 // `out`, when given, receives the analysis state (word array, LASTSENT).
-// Always true.
 // The base is full (kSentenceCeiling sentences) and a phrase that would be
 // learned is not stored: a.refusal says kBaseFull, and in conversation mode
 // the user is told once a run (base_full_message()).
@@ -41,7 +40,7 @@ const std::string& base_full_message();  // CP1251
 // every such phrase (stop_word_message()).
 const std::string& stop_word_message();  // CP1251
 
-bool DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV,
+void DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV,
              AnalysisState* out = nullptr);
 
 }  // namespace vorna

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exchange/scratch_area.h"
+#include "table/cursor.h"
 #include "text/codepage.h"
 
 namespace vorna::exchange {
@@ -35,34 +36,25 @@ ExchangePair ExchangePair::read(table::Workspace& ws) {
     ScratchArea area(ws, kTable, false);  // read only: never keep another copy out
     if (!area.opened()) throw PairError(PairError::Kind::kBusy, kTable, "занят другой копией программы"_1251);
     if (!has_numeric_field(ws, "NPOZ")) throw damaged(kTable, "в таблице нет числового поля NPOZ"_1251);
-    const std::uint32_t count = ws.reccount();
+    table::Cursor table(ws, "NSENTNEW");
+    const std::uint32_t count = table.reccount();
     if (count == 0) throw damaged(kTable, "в таблице нет ни одной фразы"_1251);
-    pair.ends_.reserve(count);
-    pair.scrambled_.reserve(count);
-    table::Number previous = 0;
-    for (std::uint32_t n = 1; n <= count; ++n) {
-      ws.go_to(n);
-      const table::Number end = ws.num("NPOZ");
-      if (end < previous)
-        throw damaged(kTable, "конец тела ("_1251 + std::to_string(end) + ") у "_1251 +
-                                  sentence_words(n) + " раньше, чем у предыдущей ("_1251 +
-                                  std::to_string(previous) + ")");
-      pair.ends_.push_back(static_cast<std::uint64_t>(end));
-      pair.scrambled_.push_back(ws.deleted());
-      previous = end;
-    }
+    pair.bodies_ = read_body_ends(table, 1, count);
+  } catch (const BodyEndOutOfOrder& e) {
+    throw damaged(kTable, "конец тела ("_1251 + std::to_string(e.end) + ") у "_1251 + sentence_words(e.sentence) +
+                              " раньше, чем у предыдущей ("_1251 + std::to_string(e.previous) + ")");
   } catch (const table::TableError& e) {
     throw damaged(kTable, e.error());
   }
 
-  const std::uint64_t last_end = pair.ends_.back();
+  const std::vector<std::uint64_t>& ends = pair.bodies_.ends;
+  const std::uint64_t last_end = ends.back();
   try {
     auto file = ws.env().open(ws.path_of(kBodies), table::OpenMode::kReadOnly);
     const std::uint64_t size = file->size();
     if (last_end > size) {
-      const auto past = std::find_if(pair.ends_.begin(), pair.ends_.end(),
-                                     [&](std::uint64_t e) { return e > size; });
-      const long n = static_cast<long>(past - pair.ends_.begin()) + 1;
+      const auto past = std::find_if(ends.begin(), ends.end(), [&](std::uint64_t e) { return e > size; });
+      const long n = static_cast<long>(past - ends.begin()) + 1;
       throw damaged(kTable, "конец тела ("_1251 + std::to_string(*past) + ") у "_1251 + sentence_words(n) +
                                 " за концом файла SENTNEW ("_1251 + std::to_string(size) + " байт)"_1251);
     }
@@ -78,8 +70,7 @@ ExchangePair ExchangePair::read(table::Workspace& ws) {
 
 std::string_view ExchangePair::stored(long n) const {
   const auto i = static_cast<std::size_t>(n - 1);
-  const std::uint64_t start = i == 0 ? 0 : ends_[i - 1];
-  return std::string_view(bytes_.data() + start, static_cast<std::size_t>(ends_[i] - start));
+  return std::string_view(bytes_.data() + bodies_.begin_of(i), static_cast<std::size_t>(bodies_.length_of(i)));
 }
 
 std::string_view ExchangePair::body(long n) const {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/body_ends.h"
 #include "table/workspace.h"
 
 namespace vorna::exchange {
@@ -42,10 +43,10 @@ class ExchangePair {
   // SENTNEW.
   static ExchangePair read(table::Workspace& ws);
 
-  long size() const { return static_cast<long>(ends_.size()); }
+  long size() const { return static_cast<long>(bodies_.ends.size()); }
   // Sentence n, 1 <= n <= size(): whether its body is stored scrambled, and the
   // body as stored, cut before its first zero byte (as every body read is).
-  bool scrambled(long n) const { return scrambled_[static_cast<std::size_t>(n - 1)]; }
+  bool scrambled(long n) const { return bodies_.scrambled[static_cast<std::size_t>(n - 1)]; }
   std::string_view body(long n) const;
   // Whether sentence n's stored body holds a zero byte: no body the program
   // writes does (reads stop there), so the body is damaged and what body()
@@ -56,8 +57,7 @@ class ExchangePair {
   std::string_view stored(long n) const;  // the whole stored body, zero bytes and all
 
   std::string bytes_;                 // SENTNEW up to the last end offset
-  std::vector<std::uint64_t> ends_;   // NPOZ of each record
-  std::vector<bool> scrambled_;
+  BodyEnds bodies_;                   // where each body lies in bytes_
 };
 
 }  // namespace vorna::exchange

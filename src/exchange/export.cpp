@@ -62,14 +62,11 @@ NewSentences drop_forgotten(const NewSentences& s, std::string& bodies) {
   NewSentences kept;
   kept.first = s.first;
   std::string kept_bodies;
-  std::uint64_t begin = s.start;
   for (std::size_t i = 0; i < s.ends.size(); ++i) {
-    const std::string_view body(bodies.data() + (begin - s.start), static_cast<std::size_t>(s.ends[i] - begin));
-    begin = s.ends[i];
+    const std::string_view body(bodies.data() + (s.begin_of(i) - s.start), static_cast<std::size_t>(s.length_of(i)));
     if (forgotten_body(s.scrambled[i], body)) continue;
     kept_bodies += body;
-    kept.ends.push_back(kept_bodies.size());
-    kept.scrambled.push_back(s.scrambled[i]);
+    kept.add(kept_bodies.size(), s.scrambled[i]);
   }
   bodies = std::move(kept_bodies);
   return kept;
@@ -87,12 +84,9 @@ std::string write_new_index(Context& c, const NewSentences& s) {
       exchange::ScratchArea area(c.ws, kFile, true);
       if (!area.opened()) throw ExportFailure{kFile + " занят другой копией программы"_1251};
       c.ws.zap();
-      for (std::size_t i = 0; i < s.ends.size(); ++i) {
-        if (!c.ws.append_blank()) throw ExportFailure{kFile + ": запись не добавлена"_1251};
-        c.ws.put("NPOZ", static_cast<table::Number>(s.ends[i] - s.start));
-        if (s.scrambled[i]) c.ws.set_deleted(true);
-      }
-      c.ws.unlock();
+      table::Cursor table(c.ws, "NSENTNEW");
+      if (!append_body_ends(table, s)) throw ExportFailure{kFile + ": запись не добавлена"_1251};
+      table.unlock();
     }
     auto file = c.env.open(c.ws.path_of(kFile), table::OpenMode::kReadOnly);
     std::string bytes(static_cast<std::size_t>(file->size()), '\0');

@@ -168,9 +168,8 @@ TEST(FTRIAD, TheCatAndMouseWalk) {
     base.state().settings.IVES1 = k.ives1;
     AnalysisState a;
     a.IVESDOB = k.ivesdob;
-    EXPECT_TRUE(FTRIAD(base.context(), a, cp866("КОШКУ"), true));
+    FTRIAD(base.context(), a, cp866("КОШКУ"), true);
     expect_array(a, {{"МЫШЬ", 20 + k.ivesdob + 1 + 3, false}, {"КОШК", k.cat_weight, true}});
-    EXPECT_EQ(base.ws().alias(), "REF");
   }
 }
 
@@ -196,7 +195,7 @@ TEST(FTRIAD, WalksEveryScanInItsOrder) {
   set_weights(base.state());
   AnalysisState a;
   a.IVESDOB = 2;
-  EXPECT_TRUE(FTRIAD(base.context(), a, cp866("КОШКУ"), true));
+  FTRIAD(base.context(), a, cp866("КОШКУ"), true);
   // Weight = base + 2 + relation (А +1, Н -1, О/В/Ф -2) + match 3.
   expect_array(a, {
                       {"МЫШЬ", 20 + 2 + 1 + 3, false},   // scan A, triad 1
@@ -212,7 +211,6 @@ TEST(FTRIAD, WalksEveryScanInItsOrder) {
                       {"ВОЛК", 20 + 2 + 1 + 3, false},   // chain to СОБАКА, triad 10
                   });
   // ЛИСА (triad 7) lies beyond МЫШЬЕВИК, where the siblings of МЫШЬ stop.
-  EXPECT_EQ(base.ws().alias(), "REF");
 }
 
 TEST(FTRIAD, TheWordTakesTheRelationOfTheRecordWhereTheScansStopped) {
@@ -222,7 +220,7 @@ TEST(FTRIAD, TheWordTakesTheRelationOfTheRecordWhereTheScansStopped) {
   a.IVESDOB = 2;
   // No triad mentions ПОЛ: scan B stops on the key after it in order 2,
   // СОБАКИ of triad 10, relation А (+1).
-  EXPECT_TRUE(FTRIAD(base.context(), a, cp866("ПОЛЕ"), true));
+  FTRIAD(base.context(), a, cp866("ПОЛЕ"), true);
   expect_array(a, {{"ПОЛ", 5 + 2 + 1, true}});
 }
 
@@ -238,7 +236,7 @@ TEST(FTRIAD, OnlyTheWordItselfOutsideTheDialogue) {
     base.ws().select("OKON");
     AnalysisState a;
     a.IVESDOB = 2;
-    EXPECT_TRUE(FTRIAD(base.context(), a, cp866("КОШКУ"), false));
+    FTRIAD(base.context(), a, cp866("КОШКУ"), false);
     if (dialogue) {
       EXPECT_EQ(a.IMASL, 8);
       EXPECT_EQ(base.state().MPAR[1], 1);
@@ -255,7 +253,7 @@ TEST(FTRIAD, AnEmptyTriadTableAddsTheWordAlone) {
   set_weights(base.state());
   AnalysisState a;
   a.IVESDOB = 3;
-  EXPECT_TRUE(FTRIAD(base.context(), a, cp866("КОШКУ"), true));
+  FTRIAD(base.context(), a, cp866("КОШКУ"), true);
   expect_array(a, {{"КОШК", 5 + 3, true}});
 }
 
@@ -263,7 +261,7 @@ TEST(FTRIAD, AWordWithoutAStemAddsNothingAtAll) {
   FixtureBase base({.triad = {{"КОТ", "А", "МЫШЬ"}, {"КОТЕНОК", "А", "МОЛОКО"}}});
   set_weights(base.state());
   AnalysisState a;
-  EXPECT_TRUE(FTRIAD(base.context(), a, cp866("КОТ"), true));
+  FTRIAD(base.context(), a, cp866("КОТ"), true);
   EXPECT_EQ(a.IMASL, 0);
 }
 
@@ -323,7 +321,7 @@ TEST(FPARW, APairCompletesOnlyInTheRightOrder) {
 TEST(FPARW, LeavesThePairTableInItsSecondOrder) {
   FixtureBase base(kPairs);
   base.ws().select("REF");
-  EXPECT_TRUE(FPARW(base.context().ws, base.context().st, cp866("СОЛНЦ")));
+  FPARW(base.context().ws, base.context().st, cp866("СОЛНЦ"));
   EXPECT_EQ(base.ws().alias(), "PARW");
   EXPECT_EQ(base.ws().order(), 2);
   EXPECT_EQ(base.state().MPAR, (std::vector<int>{0, 0, 1}));

@@ -73,11 +73,10 @@ TEST(ORFOFRAZ, AsksAboutTheUnknownStemsWordForWord) {
 }
 
 TEST(ORFOFRAZ, NoCheckOutsideTheUsersDialogue) {
-  for (int variant = 0; variant < 3; ++variant) {
+  for (int variant = 0; variant < 2; ++variant) {
     FixtureBase base;
     if (variant == 0) base.state().IOTV = cp866("ВЫХ");
-    if (variant == 1) base.state().ISAM = true;
-    if (variant == 2) base.state().IDIAL = "OTEXT";
+    if (variant == 1) base.state().IDIAL = "OTEXT";
     EXPECT_TRUE(ORFOFRAZ(base.context(), cp866("ПРИВЕТ ДРУГ"))) << variant;
     EXPECT_TRUE(base.port().questions().empty()) << variant;
   }

@@ -130,7 +130,7 @@ TEST(OpenF, AnOpenTableIsOnlySelectedAndItsLocksReleased) {
   copy->ws.go_to(2);
   ASSERT_TRUE(copy->ws.rlock());
   copy->ws.select("PARW");
-  EXPECT_TRUE(OPENF(copy->c, "NSENT.DIA"));
+  OPENF(copy->c, "NSENT.DIA");
   EXPECT_EQ(copy->ws.alias(), "NSENT");
   EXPECT_EQ(copy->ws.recno(), 2u);
   table::Workspace other(base.env, base.path());
@@ -241,9 +241,9 @@ TEST(Retries, OpenOfATableHeldExclusively) {
   EXPECT_EQ(copy->ui.questions()[0],
             "ФАЙЛ NSENT.DIA ЗАНЯТ ДРУГИМ ПОЛЬЗОВАТЕЛЕМ СЕТИ.КОД:0.ПОПРОБОВАТЬ СНОВА "_1251);
 
-  // OPENF still answers true and leaves the area empty.
+  // A given-up open leaves the area empty.
   copy->ui.answers = {false};
-  EXPECT_TRUE(OPENF(copy->c, "NSENT.DIA"));
+  OPENF(copy->c, "NSENT.DIA");
   EXPECT_EQ(copy->ws.alias(), "");
   EXPECT_EQ(copy->ws.area_of("NSENT"), 0);
 

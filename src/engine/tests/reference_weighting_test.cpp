@@ -208,6 +208,26 @@ TEST_F(ReferenceListTest, UnpackableSentenceNumbersGetNoReference) {
   EXPECT_TRUE(empty_link(ws));
 }
 
+// A word listed twice in REF (two copies learned it at once): DOBREF fills
+// the record the weighting's scan stopped on, and without one the record a
+// seek finds. The area selected before the call is the caller's after it.
+TEST_F(ReferenceListTest, ReferenceGoesWhereTheScanStopped) {
+  ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 1));
+  table::Cursor ref(ws, "REF");
+  ASSERT_EQ(APPENDREF(b.c(), ref, cp("ЛЕС"), 2), 2);
+
+  ws.select("PARW");
+  ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 3, {2, cp("ЛЕС")}));
+  ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), 4, {2, cp("ЛЕСА")}));  // stopped on another word: sought
+  EXPECT_EQ(ws.alias(), "PARW");
+
+  ws.select("REF");
+  ws.go_to(1);
+  EXPECT_EQ(slots(ws, 2), (std::vector<long>{1, 4}));
+  ws.go_to(2);
+  EXPECT_EQ(slots(ws, 2), (std::vector<long>{2, 3}));
+}
+
 TEST(ReferenceChainLimitTest, RecordNumber8224IsSkippedWithAFiller) {
   TestBase b(false, [](const std::filesystem::path& folder) {
     add_blank_records(folder / "REFC.DIA", 8223);

@@ -37,9 +37,14 @@ TEST(Scrambler, OBMENExchangesLowHalves) {
 }
 
 TEST(Scrambler, KODSYMShiftsBothWaysAndNeverZeroesAStorableByte) {
+  // Bases already stored hold these bytes: the shift is part of the format.
+  const int stored[][2] = {{0x00, 0x2B}, {0x41, 0x6C}, {0x80, 0xAB}, {0xD4, 0xFF}, {0xD5, 0x00}, {0xFF, 0x2A}};
+  for (const auto& [plain, scrambled] : stored) {
+    EXPECT_EQ(static_cast<unsigned char>(KODSYM(static_cast<char>(plain), ZAKOD)), scrambled) << plain;
+    EXPECT_EQ(static_cast<unsigned char>(KODSYM(static_cast<char>(scrambled), DEKOD)), plain) << plain;
+  }
   for (int c = 0; c < 256; ++c) {
     const char z = KODSYM(static_cast<char>(c), ZAKOD);
-    EXPECT_EQ(static_cast<unsigned char>(z), (c + kTailShift) % 256);
     EXPECT_EQ(KODSYM(z, DEKOD), static_cast<char>(c));
     EXPECT_EQ(z == '\0', c == 0xD5) << c;  // the only byte that maps to 0
   }
@@ -51,7 +56,7 @@ TEST(Scrambler, WorkedExamples) {
   EXPECT_EQ(KODER(bytes({0x80, 0x81, 0x82, 0x83}), ZAKOD), bytes({0x80, 0x82, 0x81, 0x83}));
   EXPECT_EQ(KODER(bytes({0x41, 0x82, 0x43, 0x94}), ZAKOD), bytes({0x91, 0x83, 0x42, 0x44}));
   // No block: each character shifted.
-  EXPECT_EQ(KODER("AB", ZAKOD), bytes({'A' + kTailShift, 'B' + kTailShift}));
+  EXPECT_EQ(KODER("AB", ZAKOD), bytes({0x6C, 0x6D}));
   EXPECT_EQ(KODER("", ZAKOD), "");
 
   const std::string eight = "ABCDabcd";
