@@ -41,7 +41,7 @@ void open_tables(table::Workspace& ws, std::vector<Finding>& out) {
       if (ws.net_error())
         out.push_back({t.file, "таблица открыта другой копией монопольно: проверить её нельзя"_1251});
     } catch (const table::TableError& e) {
-      out.push_back({t.file, table_fault_text(e.error())});
+      out.push_back({t.file, table_fault_text(e)});
     }
   }
 }

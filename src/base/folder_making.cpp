@@ -1,30 +1,12 @@
 #include "base/folder_making.h"
 
-#include <cerrno>
+#include "table/system_fault.h"
 
 namespace vorna {
 
 namespace fs = std::filesystem;
 
-std::string file_system_fault(const std::error_code& ec) {
-  if (ec.category() == std::generic_category() || ec.category() == std::system_category()) {
-    switch (ec.value()) {
-      case EACCES:
-      case EPERM: return "нет прав на запись";
-      case EROFS: return "диск доступен только для чтения";
-#ifdef EDQUOT
-      case EDQUOT:
-#endif
-      case ENOSPC: return "на диске нет места";
-      case ENOTDIR: return "часть пути — файл, а не папка";
-      case ENOENT: return "такой папки нет";
-      case ENAMETOOLONG: return "слишком длинное имя";
-      case EEXIST: return "на этом месте уже есть файл";
-      default: break;
-    }
-  }
-  return "системная ошибка " + std::to_string(ec.value());
-}
+std::string file_system_fault(const std::error_code& ec) { return table::system_fault_text(ec); }
 
 void make_base_folder(const fs::path& folder) {
   std::error_code ec;

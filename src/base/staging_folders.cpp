@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/folder_making.h"
+#include "table/table_file.h"
 #include "table/workspace.h"
 
 namespace vorna {
@@ -50,7 +51,8 @@ StagingFolder::StagingFolder(table::Env& env, const fs::path& base_folder, long 
       throw table::TableError("в эту папку уже записывает новую базу другой запуск VORNA; дождитесь его конца",
                               base_folder.string());
   } catch (const table::IoError& e) {
-    throw table::TableError(e.what(), path_.string());
+    throw table::TableError("в папке нельзя начать запись новой базы: " + table::io_fault(e), base_folder.string(),
+                            table::TableFault::kSystem);
   }
 }
 
