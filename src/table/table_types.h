@@ -56,6 +56,11 @@ class TableMisuse : public std::logic_error {
 
 using Number = long long;
 
+// How a raw file (a sentence body file, a transcript) is opened, and where a
+// seek in it counts from.
+enum class RawMode { kReadOnly, kReadWrite };
+enum class SeekFrom { kStart, kCurrent, kEnd };
+
 // A write a table or index still owes its file (held back, see
 // DbfTable::set_write_back): `bytes` at `offset` of the file named `file`
 // (its name in the folder, no path).

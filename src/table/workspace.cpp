@@ -638,9 +638,9 @@ std::vector<std::string> Workspace::check_index(std::string_view index_file) {
 
 // --- raw files -----------------------------------------------------------------
 
-int Workspace::raw_open(std::string_view file_name, int mode) { return impl_->raw.open(path_of(file_name), mode); }
+int Workspace::raw_open(std::string_view file_name, RawMode mode) { return impl_->raw.open(path_of(file_name), mode); }
 int Workspace::raw_create(std::string_view file_name) { return impl_->raw.create(path_of(file_name)); }
-long long Workspace::raw_seek(int handle, long long offset, int origin) { return impl_->raw.seek(handle, offset, origin); }
+long long Workspace::raw_seek(int handle, long long offset, SeekFrom origin) { return impl_->raw.seek(handle, offset, origin); }
 std::string Workspace::raw_read(int handle, std::size_t n) { return impl_->raw.read(handle, n); }
 bool Workspace::raw_write(int handle, std::string_view bytes) { return impl_->raw.write(handle, bytes); }
 void Workspace::raw_close(int handle) { impl_->raw.close(handle); }

@@ -302,9 +302,9 @@ class Workspace {
   std::vector<std::string> check_index(std::string_view index_file);
 
   // --- raw files (handles are small numbers; -1 is a failed open) ---------------
-  int raw_open(std::string_view file_name, int mode);  // 0 read only, 2 read-write
+  int raw_open(std::string_view file_name, RawMode mode);
   int raw_create(std::string_view file_name);
-  long long raw_seek(int handle, long long offset, int origin);  // 0 start, 2 end
+  long long raw_seek(int handle, long long offset, SeekFrom origin);
   // Up to n bytes from the current position, cut before the first zero byte.
   std::string raw_read(int handle, std::size_t n);
   // All bytes at the current position; false when the handle is bad or the write failed.
