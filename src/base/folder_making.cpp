@@ -1,6 +1,7 @@
 #include "base/folder_making.h"
 
 #include "table/system_fault.h"
+#include "table/table_file.h"
 
 namespace vorna {
 
@@ -8,18 +9,19 @@ namespace fs = std::filesystem;
 
 std::string file_system_fault(const std::error_code& ec) { return table::system_fault_text(ec); }
 
-void make_base_folder(const fs::path& folder) {
-  std::error_code ec;
-  if (fs::exists(folder, ec)) {
-    if (fs::is_directory(folder, ec)) return;
+void make_base_folder(table::Env& env, const fs::path& folder) {
+  const table::FileKind kind = env.kind_of(folder);
+  if (kind != table::FileKind::kMissing) {
+    if (kind == table::FileKind::kFolder) return;
     throw FolderNotMade(folder.string() + " — это файл, а не папка. Базу знаний можно записать только в папку: "
                                           "укажите папку (её создаст VORNA) или другое имя.");
   }
-  ec.clear();
-  fs::create_directories(folder, ec);
-  if (ec)
-    throw FolderNotMade("Папку " + folder.string() + " создать нельзя: " + file_system_fault(ec) +
+  try {
+    env.create_folder(folder);
+  } catch (const table::IoError& e) {
+    throw FolderNotMade("Папку " + folder.string() + " создать нельзя: " + table::io_fault(e) +
                         ". Укажите другую папку для базы знаний.");
+  }
 }
 
 }  // namespace vorna

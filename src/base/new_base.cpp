@@ -63,9 +63,7 @@ void create_empty_base(table::Env& env, const std::filesystem::path& folder) {
     if (env.exists(folder / f))
       throw table::TableError("в папке уже есть файл базы знаний, он был бы перезаписан", (folder / f).string());
 
-  // The Env seam has no directory call; making the folder is the one file
-  // system step taken outside it.
-  make_base_folder(folder);
+  make_base_folder(env, folder);
 
   try {
     write_files(env, folder);

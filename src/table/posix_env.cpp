@@ -13,6 +13,8 @@
 #include <thread>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 #include <system_error>
 
 #include "table/system_fault.h"
@@ -164,12 +166,39 @@ std::int64_t Env::modified_at(const std::filesystem::path& path) {
 void Env::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0)
     throw IoError(to.string(), os_error("не удалось записать файл на его место", errno));
-  const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+  sync_folder(to.has_parent_path() ? to.parent_path() : std::filesystem::path("."));
+}
+
+void Env::create_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) throw IoError(path.string(), system_fault_text(ec));
+  if (kind_of(path) != FileKind::kFolder)
+    throw IoError(path.string(), system_fault_text(std::make_error_code(std::errc::not_a_directory)));
+}
+
+std::vector<std::filesystem::path> Env::list_folder(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename());
+  if (ec) throw IoError(path.string(), system_fault_text(ec));
+  return names;
+}
+
+void Env::remove_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  if (ec) throw IoError(path.string(), system_fault_text(ec));
+}
+
+void Env::sync_folder(const std::filesystem::path& folder) {
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) throw IoError(folder.string(), os_error("не удалось открыть папку, чтобы сохранить её на диск", errno));
   const int rc = ::fsync(dir);
   const int err = errno;
   ::close(dir);
+  // Some file systems cannot sync a folder (EINVAL): there nothing more can be done.
   if (rc != 0 && err != EINVAL) throw IoError(folder.string(), os_error("не удалось сохранить папку на диск", err));
 }
 

@@ -28,10 +28,10 @@ std::string utf8_of(const wchar_t* text, int length) {
   return out;
 }
 
-// The step that failed and why, in Russian: the codes a user can act on by
-// name, others by number (the system's own words follow its language, which
-// may not be the program's).
-std::string os_error(const std::string& what, DWORD code) {
+// Why a step failed, in Russian: the codes a user can act on by name, others
+// by number (the system's own words follow its language, which may not be
+// the program's).
+std::string cause(DWORD code) {
   using std::errc;
   static const std::map<DWORD, errc> as_errno = {
       {ERROR_ACCESS_DENIED, errc::permission_denied},
@@ -56,8 +56,15 @@ std::string os_error(const std::string& what, DWORD code) {
       {ERROR_LOCK_VIOLATION, errc::device_or_resource_busy},
   };
   const auto known = as_errno.find(code);
-  if (known != as_errno.end()) return what + ": " + system_fault_text(std::make_error_code(known->second));
-  return what + ": системная ошибка " + std::to_string(code);
+  if (known != as_errno.end()) return system_fault_text(std::make_error_code(known->second));
+  return "системная ошибка " + std::to_string(code);
+}
+
+std::string os_error(const std::string& what, DWORD code) { return what + ": " + cause(code); }
+
+// A failure std::filesystem reported: a Windows code, or an errno value.
+std::string cause(const std::error_code& ec) {
+  return ec.category() == std::system_category() ? cause(static_cast<DWORD>(ec.value())) : system_fault_text(ec);
 }
 
 bool is_sharing_fault(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
@@ -335,6 +342,32 @@ void Env::rename(const std::filesystem::path& from, const std::filesystem::path&
   }
   throw IoError(utf8_name(to), os_error("не удалось записать файл на его место", code));
 }
+
+void Env::create_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) throw IoError(utf8_name(path), cause(ec));
+  if (kind_of(path) != FileKind::kFolder)
+    throw IoError(utf8_name(path), system_fault_text(std::make_error_code(std::errc::not_a_directory)));
+}
+
+std::vector<std::filesystem::path> Env::list_folder(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename());
+  if (ec) throw IoError(utf8_name(path), cause(ec));
+  return names;
+}
+
+void Env::remove_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  if (ec) throw IoError(utf8_name(path), cause(ec));
+}
+
+// Windows keeps no folder to sync: a rename is written through instead.
+void Env::sync_folder(const std::filesystem::path&) {}
 
 std::unique_ptr<File> WinEnv::open(const std::filesystem::path& path, OpenMode mode) {
   const DWORD access = mode == OpenMode::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
