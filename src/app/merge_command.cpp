@@ -84,7 +84,7 @@ std::string open_base(Context& c, bool to_learn) {
       return "индексы базы в " + c.ws.folder().string() +
              " отсутствуют или устарели; запустите vorna --repair " + c.ws.folder().string();
     if (!c.st.base_read_only) settle_interrupted_appends(c.ws);
-    if (auto findings = check_counts_and_store(c.ws, c.ws.raw_seek(c.st.IFSENT, 0, 2)); !findings.empty())
+    if (auto findings = check_counts_and_store(c.ws, c.ws.raw_seek(c.st.IFSENT, 0, table::SeekFrom::kEnd)); !findings.empty())
       throw DamagedBase(std::move(findings));
     derive_run_state(c);
     load_user_stop_list(c);

@@ -11,6 +11,7 @@
 #include "base/table_repair.h"
 #include "exchange/zip_archive.h"
 #include "starter/starter_content.h"
+#include "table/system_fault.h"
 
 namespace vorna::app {
 namespace {
@@ -44,7 +45,8 @@ std::string write_backup(table::Env& env, const fs::path& folder) {
     if (!it->is_regular_file(kind) || is_backup(it->path())) continue;
     members.push_back({fs::relative(it->path(), folder).generic_string(), read_all(env, it->path()), 0});
   }
-  if (ec) throw table::IoError(folder.string(), "cannot list the folder: " + ec.message());
+  if (ec)
+    throw table::IoError(folder.string(), "не удалось прочитать список файлов папки: " + table::system_fault_text(ec));
   const table::LocalTime t = env.now();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);

@@ -41,7 +41,7 @@ void open_tables(table::Workspace& ws, std::vector<Finding>& out) {
       if (ws.net_error())
         out.push_back({t.file, "таблица открыта другой копией монопольно: проверить её нельзя"_1251});
     } catch (const table::TableError& e) {
-      out.push_back({t.file, table_fault_text(e.error())});
+      out.push_back({t.file, table_fault_text(e)});
     }
   }
 }
@@ -109,8 +109,8 @@ CheckReport check_base(table::Env& env, const fs::path& folder) {
     if (!ws.exists("SENT")) {
       out.push_back({"SENT", "файла текстов фраз нет в папке базы"_1251});
     } else {
-      const int h = ws.raw_open("SENT", 0);
-      sent_size = h < 0 ? 0 : ws.raw_seek(h, 0, 2);
+      const int h = ws.raw_open("SENT", table::RawMode::kReadOnly);
+      sent_size = h < 0 ? 0 : ws.raw_seek(h, 0, table::SeekFrom::kEnd);
       if (h < 0) out.push_back({"SENT", "файл не открывается для чтения"_1251});
       ws.raw_close(h);
     }

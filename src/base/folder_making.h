@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "table/env.h"
+
 namespace vorna {
 
 // The folder cannot be made or written into. what(): the whole message, UTF-8.
@@ -16,9 +18,10 @@ class FolderNotMade : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Makes `folder` and the folders above it that are missing; nothing when it
-// is there. Throws FolderNotMade when it cannot be made or is not a folder.
-void make_base_folder(const std::filesystem::path& folder);
+// Makes `folder` and the folders above it that are missing, through `env`;
+// nothing when it is there. Throws FolderNotMade when it cannot be made or is
+// not a folder.
+void make_base_folder(table::Env& env, const std::filesystem::path& folder);
 
 // What stands in the way of a file-system step, in Russian words: no right to
 // write, a read-only disk, no room left, a file where a folder should be...

@@ -144,8 +144,8 @@ bool settle_interrupted_checkpoint(table::Env& env, const std::filesystem::path&
     bytes.resize(file->size());
     bytes.resize(file->read_at(0, bytes.data(), bytes.size()));
   } catch (const table::IoError& e) {
-    throw table::TableError("the journal of an interrupted write cannot be read: " + table::io_fault(e),
-                            path.string());
+    throw table::TableError("журнал прерванной записи не читается: " + table::io_fault(e), path.string(),
+                            table::TableFault::kSystem);
   }
   if (const auto writes = read_journal(bytes)) {
     for (const table::OwedWrite& w : *writes) {
@@ -153,8 +153,9 @@ bool settle_interrupted_checkpoint(table::Env& env, const std::filesystem::path&
       try {
         env.open(target, table::OpenMode::kReadWrite)->write_at(w.offset, w.bytes.data(), w.bytes.size());
       } catch (const table::IoError& e) {
-        throw table::TableError("the journal of an interrupted write cannot be written back: " + table::io_fault(e),
-                                target.string());
+        throw table::TableError("записи из журнала прерванной записи не удалось вернуть в файл: " +
+                                    table::io_fault(e),
+                                target.string(), table::TableFault::kSystem);
       }
     }
   }

@@ -114,7 +114,7 @@ void open_sentence_file(Context& c) {
   table::Workspace& ws = c.ws;
   if (c.st.base_read_only) {
     // Told once, with the rest of the base: no second word about SENT.
-    c.st.IFSENT = ws.exists("SENT") ? ws.raw_open("SENT", 0) : -1;
+    c.st.IFSENT = ws.exists("SENT") ? ws.raw_open("SENT", table::RawMode::kReadOnly) : -1;
     return;
   }
   if (!ws.exists("SENT")) {
@@ -125,9 +125,9 @@ void open_sentence_file(Context& c) {
       return;
     }
   } else {
-    c.st.IFSENT = ws.raw_open("SENT", 2);
+    c.st.IFSENT = ws.raw_open("SENT", table::RawMode::kReadWrite);
     if (c.st.IFSENT >= 0) return;
-    c.st.IFSENT = ws.raw_open("SENT", 0);
+    c.st.IFSENT = ws.raw_open("SENT", table::RawMode::kReadOnly);
   }
   c.st.sent_writable = false;
   c.ui.info("ФАЙЛ SENT НЕДОСТУПЕН ДЛЯ ЗАПИСИ: НОВЫЕ ФРАЗЫ ЗАПОМИНАТЬСЯ НЕ БУДУТ."_1251);
@@ -266,7 +266,7 @@ void open_base_table(Context& c, std::string_view name) {
 void settle_and_check(Context& c, std::vector<std::string>& settled) {
   if (!c.st.base_read_only)
     for (std::string& t : settle_interrupted_appends(c.ws)) settled.push_back(std::move(t));
-  if (auto findings = check_learning_ground(c.ws, c.ws.raw_seek(c.st.IFSENT, 0, 2)); !findings.empty())
+  if (auto findings = check_learning_ground(c.ws, c.ws.raw_seek(c.st.IFSENT, 0, table::SeekFrom::kEnd)); !findings.empty())
     throw DamagedBase(std::move(findings));
   if (settled.empty()) return;
   std::string names;

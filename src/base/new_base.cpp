@@ -56,17 +56,14 @@ void write_files(table::Env& env, const std::filesystem::path& folder) {
 void create_empty_base(table::Env& env, const std::filesystem::path& folder) {
   const std::filesystem::path const_file = folder / "CONST.DIA";
   if (env.exists(const_file))
-    throw table::TableError("the folder already holds a knowledge base", const_file.string());
+    throw table::TableError("в папке уже есть база знаний", const_file.string());
   // A table or SENT without CONST.DIA is most likely a damaged base: refuse
   // rather than overwrite what may be someone's sentences.
   for (const std::string& f : data_files())
     if (env.exists(folder / f))
-      throw table::TableError("the folder already holds a file of a knowledge base; it would be "
-                              "overwritten", (folder / f).string());
+      throw table::TableError("в папке уже есть файл базы знаний, он был бы перезаписан", (folder / f).string());
 
-  // The Env seam has no directory call; making the folder is the one file
-  // system step taken outside it.
-  make_base_folder(folder);
+  make_base_folder(env, folder);
 
   try {
     write_files(env, folder);

@@ -105,7 +105,7 @@ void write_const_settings(table::Workspace& ws, const std::vector<Setting>& sett
     ws.open_table(kFile);
     if (ws.alias().empty()) {
       ws.select_area(caller_area);
-      throw TableError("the table is held by another copy", kFile);
+      throw TableError("таблица занята другой копией VORNA", kFile);
     }
   } else {
     ws.select("CONST");
@@ -140,9 +140,9 @@ void write_const_settings(table::Workspace& ws, const std::vector<Setting>& sett
       checked.push_back(c);
     }
 
-    if (ws.reccount() == 0) throw TableError("the settings record is missing", kFile);
+    if (ws.reccount() == 0) throw TableError("в таблице нет записи настроек", kFile, table::TableFault::kDamaged);
     ws.go_top();
-    if (!ws.rlock()) throw TableError("the settings record is locked by another copy", kFile);
+    if (!ws.rlock()) throw TableError("запись настроек заблокирована другой копией VORNA", kFile);
     for (const Checked& c : checked) {
       if (c.field->type == 'N')
         ws.put(c.field->name, c.number);

@@ -49,10 +49,10 @@ std::string RSENT(Context& c, long NFR, int IFS) {
 
   // NPOZ comes from the file: a damaged value must not make us allocate or
   // read beyond what SENT holds (the text would stop there anyway).
-  const long long size = c.ws.raw_seek(IFS, 0, 2);
+  const long long size = c.ws.raw_seek(IFS, 0, table::SeekFrom::kEnd);
   std::string body;
   if (start >= 0 && start < size) {
-    c.ws.raw_seek(IFS, start, 0);
+    c.ws.raw_seek(IFS, start, table::SeekFrom::kStart);
     body = c.ws.raw_read(IFS, static_cast<std::size_t>(std::min(length, size - start)));
   }
 
@@ -64,7 +64,7 @@ std::string WSENT(Context& c, std::string_view PSENT, long NFR, int IFS) {
   table::KeepSelection keep(c.ws);
   select_index_table(c, IFS);
   c.ws.go_to(NFR);
-  c.ws.raw_seek(IFS, start_of_current(c.ws), 0);
+  c.ws.raw_seek(IFS, start_of_current(c.ws), table::SeekFrom::kStart);
   c.ws.raw_write(IFS, PSENT);
   return std::string(PSENT);
 }
@@ -100,7 +100,7 @@ std::optional<long> store_sentence(Context& c, std::string_view body, bool scram
       start = table::stored_number(std::string_view(reinterpret_cast<const char*>(previous.data()) + at,
                                                     ws.fields()[static_cast<std::size_t>(npoz)].width));
     }
-    ws.raw_seek(c.st.IFSENT, start, 0);
+    ws.raw_seek(c.st.IFSENT, start, table::SeekFrom::kStart);
     written = ws.raw_write(c.st.IFSENT, body);
     const long long length = written ? static_cast<long long>(body.size()) : 0;
     ws.put("NPOZ", start + length);
@@ -210,9 +210,9 @@ bool read_forgotten(Context& c, long number) {
   table::Cursor nsent(ws, "NSENT");
   const long long start = body_start(nsent, number);
   if (end <= start) return forgotten_body(flag, {});
-  const long long size = ws.raw_seek(c.st.IFSENT, 0, 2);
+  const long long size = ws.raw_seek(c.st.IFSENT, 0, table::SeekFrom::kEnd);
   if (start >= size) return forgotten_body(flag, {});
-  ws.raw_seek(c.st.IFSENT, start, 0);
+  ws.raw_seek(c.st.IFSENT, start, table::SeekFrom::kStart);
   return forgotten_body(flag, ws.raw_read(c.st.IFSENT, static_cast<std::size_t>(std::min(end, size) - start)));
 }
 
@@ -257,9 +257,9 @@ ForgetResult forget_sentence(Context& c, long number) {
   table::Cursor nsent(ws, "NSENT");
   const long long start = body_start(nsent, number);
   if (end > start) {
-    ws.raw_seek(c.st.IFSENT, start, 0);
+    ws.raw_seek(c.st.IFSENT, start, table::SeekFrom::kStart);
     const std::string body = ws.raw_read(c.st.IFSENT, static_cast<std::size_t>(end - start));
-    ws.raw_seek(c.st.IFSENT, start, 0);
+    ws.raw_seek(c.st.IFSENT, start, table::SeekFrom::kStart);
     if (!ws.raw_write(c.st.IFSENT, std::string(static_cast<std::size_t>(end - start), ' '))) {
       ws.unlock();
       return done(ForgetResult::kNotWritable);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/folder_making.h"
+#include "table/table_file.h"
 #include "table/workspace.h"
 
 namespace vorna {
@@ -30,42 +31,53 @@ bool held(table::Env& env, const fs::path& folder) {
 
 }  // namespace
 
-// The Env seam has no folder calls: making, listing and removing folders are
-// the file-system steps taken outside it.
 StagingFolder::StagingFolder(table::Env& env, const fs::path& base_folder, long process_id)
     : env_(env), path_(base_folder / (kPrefix + std::to_string(process_id))) {
-  make_base_folder(base_folder);
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-  ec.clear();
-  fs::create_directory(path_, ec);
-  // The staging folder is the program's own business: the message names the
-  // folder the user chose.
-  if (ec)
-    throw FolderNotMade("В папку " + base_folder.string() + " нельзя записать базу знаний: " + file_system_fault(ec) +
+  make_base_folder(env, base_folder);
+  try {
+    env_.remove_folder(path_);  // a killed run of the same process number left it
+  } catch (const table::IoError&) {
+    // Whatever stays is refused below or written over.
+  }
+  try {
+    env_.create_folder(path_);
+  } catch (const table::IoError& e) {
+    // The staging folder is the program's own business: the message names
+    // the folder the user chose.
+    throw FolderNotMade("В папку " + base_folder.string() + " нельзя записать базу знаний: " + table::io_fault(e) +
                         ". Укажите другую папку.");
+  }
   try {
     lock_ = env_.open(path_ / kLockFile, table::OpenMode::kCreate);
     if (!lock_->lock(0, 1, table::LockKind::kWrite, false))
       throw table::TableError("в эту папку уже записывает новую базу другой запуск VORNA; дождитесь его конца",
                               base_folder.string());
   } catch (const table::IoError& e) {
-    throw table::TableError(e.what(), path_.string());
+    throw table::TableError("в папке нельзя начать запись новой базы: " + table::io_fault(e), base_folder.string(),
+                            table::TableFault::kSystem);
   }
 }
 
 StagingFolder::~StagingFolder() {
   lock_.reset();
-  std::error_code ec;
-  fs::remove_all(path_, ec);
+  try {
+    env_.remove_folder(path_);
+  } catch (const table::IoError&) {
+    // What stays is stale: the next new base or --repair removes it.
+  }
 }
 
 std::vector<fs::path> stale_staging_folders(table::Env& env, const fs::path& base_folder) {
   std::vector<fs::path> stale;
-  std::error_code ec;
-  for (fs::directory_iterator it(base_folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code dir_ec;
-    if (is_staging_name(it->path()) && it->is_directory(dir_ec) && !held(env, it->path())) stale.push_back(it->path());
+  std::vector<fs::path> names;
+  try {
+    names = env.list_folder(base_folder);
+  } catch (const table::IoError&) {
+    return stale;  // an unreadable folder holds nothing this program can clear
+  }
+  for (const fs::path& name : names) {
+    const fs::path p = base_folder / name;
+    if (is_staging_name(p) && env.kind_of(p) == table::FileKind::kFolder && !held(env, p)) stale.push_back(p);
   }
   return stale;
 }
@@ -73,9 +85,12 @@ std::vector<fs::path> stale_staging_folders(table::Env& env, const fs::path& bas
 std::vector<fs::path> remove_stale_staging_folders(table::Env& env, const fs::path& base_folder) {
   std::vector<fs::path> removed;
   for (const fs::path& p : stale_staging_folders(env, base_folder)) {
-    std::error_code ec;
-    fs::remove_all(p, ec);
-    if (!ec) removed.push_back(p);
+    try {
+      env.remove_folder(p);
+      removed.push_back(p);
+    } catch (const table::IoError&) {
+      // Left for the next try; the check names it meanwhile.
+    }
   }
   return removed;
 }

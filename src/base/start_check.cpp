@@ -10,8 +10,6 @@ namespace {
 
 using text::operator""_1251;
 
-bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 void add_chain_faults(table::Workspace& ws, std::vector<Finding>& out) {
   if (ws.area_of("REF") == 0 || ws.area_of("REFC") == 0) return;
   ChainReport chains = walk_reference_chains(ws);
@@ -21,13 +19,10 @@ void add_chain_faults(table::Workspace& ws, std::vector<Finding>& out) {
 
 }  // namespace
 
-std::string table_fault_text(const std::string& error) {
-  if (starts(error, "damaged table: record count"))
-    return "в заголовке таблицы записей больше, чем помещается в файле"_1251;
-  if (starts(error, "damaged table: header cut short")) return "файл короче заголовка таблицы"_1251;
-  if (starts(error, "not a dBASE III table")) return "файл не является таблицей dBASE III (неверный первый байт)"_1251;
-  if (starts(error, "damaged table")) return "заголовок таблицы повреждён и не читается"_1251;
-  return "таблица не открывается"_1251;
+std::string table_fault_text(const table::TableError& error) {
+  const std::string said = text::utf8_to_cp1251(error.error());
+  if (error.kind() == table::TableFault::kDamaged) return said;
+  return "таблица не открывается: "_1251 + said;
 }
 
 std::vector<Finding> stray_reference_findings(table::Workspace& ws) {
@@ -80,7 +75,7 @@ std::vector<Finding> check_table_headers(table::Env& env, const std::filesystem:
     try {
       ws.open_table(t.file);
     } catch (const table::TableError& e) {
-      out.push_back({t.file, table_fault_text(e.error())});
+      out.push_back({t.file, table_fault_text(e)});
     }
     if (!ws.alias().empty()) ws.close_area();
   }

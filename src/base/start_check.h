@@ -36,8 +36,8 @@ std::vector<Finding> check_learning_ground(table::Workspace& ws, long long sent_
 // a table, naming the first records that hold them. Reads only.
 std::vector<Finding> stray_reference_findings(table::Workspace& ws);
 
-// A table layer's refusal of a table (its English text) as the user reads it
-// (CP1251): what is wrong with the file, without the layer's internals.
-std::string table_fault_text(const std::string& error);
+// A table layer's refusal of a table as the user reads it (CP1251): the
+// layer's own words for a damaged file, the reason it did not open otherwise.
+std::string table_fault_text(const table::TableError& error);
 
 }  // namespace vorna

@@ -26,9 +26,9 @@ StoredCounts for_each_stored_sentence(table::Env& env, const std::filesystem::pa
   ws.select_area(1);
   ws.open_table("NSENT.DIA");
   if (ws.net_error()) throw StoreReadError(where(folder, "NSENT.DIA") + ": таблица занята другой копией программы");
-  const int sent = ws.raw_open("SENT", 0);
+  const int sent = ws.raw_open("SENT", table::RawMode::kReadOnly);
   if (sent < 0) throw StoreReadError(where(folder, "SENT") + ": файл не открывается для чтения");
-  const long long sent_size = ws.raw_seek(sent, 0, 2);
+  const long long sent_size = ws.raw_seek(sent, 0, table::SeekFrom::kEnd);
 
   StoredCounts counts;
   counts.stored = static_cast<long>(ws.reccount());
@@ -53,7 +53,7 @@ StoredCounts for_each_stored_sentence(table::Env& env, const std::filesystem::pa
     const bool flag = ws.deleted();
     std::string body;
     if (end > start) {
-      ws.raw_seek(sent, start, 0);
+      ws.raw_seek(sent, start, table::SeekFrom::kStart);
       body = ws.raw_read(sent, static_cast<std::size_t>(end - start));
     }
     StoredSentence s;

@@ -125,8 +125,8 @@ TableRepair::Sentences TableRepair::mend_sentences() {
     ws_.raw_close(ws_.raw_create("SENT"));
     out.sent_created = true;
   }
-  const int h = ws_.raw_open("SENT", 0);
-  const long long size = std::max(ws_.raw_seek(h, 0, 2), 0LL);
+  const int h = ws_.raw_open("SENT", table::RawMode::kReadOnly);
+  const long long size = std::max(ws_.raw_seek(h, 0, table::SeekFrom::kEnd), 0LL);
   ws_.raw_close(h);
   ws_.select("NSENT");
   long long previous = 0, previous_stored = 0;

@@ -98,9 +98,9 @@ namespace exchange {
 exchange::ExchangePair read_chosen_pair(Context& c, const std::filesystem::path& chosen, std::string& where) {
   std::error_code ignored;
   const std::string name = upper_name(chosen);
-  if (std::filesystem::is_directory(chosen, ignored) || name == "NSENTNEW.DIA" || name == "SENTNEW") {
-    const std::filesystem::path folder =
-        std::filesystem::is_directory(chosen, ignored) ? chosen : chosen.parent_path();
+  const bool a_folder = c.env.kind_of(chosen) == table::FileKind::kFolder;
+  if (a_folder || name == "NSENTNEW.DIA" || name == "SENTNEW") {
+    const std::filesystem::path folder = a_folder ? chosen : chosen.parent_path();
     try {
       if (std::filesystem::equivalent(folder, c.ws.folder(), ignored)) return exchange::ExchangePair::read(c.ws);
       table::Workspace elsewhere(c.env, folder);

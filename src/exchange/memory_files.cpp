@@ -42,7 +42,7 @@ std::unique_ptr<table::File> MemoryFiles::open(const std::filesystem::path& path
     if (at == files_.end()) at = files_.emplace(key(path), std::make_shared<std::string>()).first;
     at->second->clear();
   } else if (at == files_.end()) {
-    throw table::IoError(path.string(), "No such file or directory");
+    throw table::IoError(path.string(), "в архиве нет такого файла");
   }
   return std::make_unique<MemoryFile>(at->second);
 }
@@ -53,7 +53,7 @@ bool MemoryFiles::remove(const std::filesystem::path& path) { return files_.eras
 
 void MemoryFiles::copy(const std::filesystem::path& from, const std::filesystem::path& to) {
   const auto at = files_.find(key(from));
-  if (at == files_.end()) throw table::IoError(from.string(), "No such file or directory");
+  if (at == files_.end()) throw table::IoError(from.string(), "в архиве нет такого файла");
   files_[key(to)] = std::make_shared<std::string>(*at->second);
 }
 

@@ -11,7 +11,7 @@ void open_base_for_engine(Context& c) {
   c.ws.set_soft_seek(true);
   c.st.IDIAL = "Д"_866;
   OPENALL(c);
-  if (!c.st.IESTIND) throw table::TableError("an index file of the base is missing", c.ws.folder().string());
+  if (!c.st.IESTIND) throw table::TableError("в базе нет файла индекса", c.ws.folder().string());
   derive_run_state(c);
 }
 

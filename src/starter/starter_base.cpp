@@ -14,6 +14,7 @@
 #include "base/schema.h"
 #include "base/sentence_store.h"
 #include "base/staging_folders.h"
+#include "table/table_file.h"
 #include "table/workspace.h"
 #include "exchange/exchange.h"
 #include "scramble/scrambler.h"
@@ -84,7 +85,7 @@ void learn_sentences(table::Env& env, const fs::path& folder, ui::Port& ui, cons
   Context c{ws, st, ui, env};
   open_base_for_engine(c);
   if (!st.sent_writable)
-    throw TableError("the new base's sentence file cannot be written", (folder / "SENT").string());
+    throw TableError("файл фраз новой базы не записывается", (folder / "SENT").string(), table::TableFault::kSystem);
 
   Progress progress(ui, static_cast<long>(content.sentences.size()));
   {
@@ -110,7 +111,8 @@ void move_into_place(table::Env& env, const fs::path& from, const fs::path& to, 
     try {
       env.rename(from / f, to / f);
     } catch (const table::IoError& e) {
-      throw TableError(std::string("cannot move the new base's file into place: ") + e.what(), (to / f).string());
+      throw TableError("файл новой базы не удалось перенести на место: " + table::io_fault(e), (to / f).string(),
+                       table::TableFault::kSystem);
     }
     moved.push_back(to / f);
   }
@@ -172,9 +174,15 @@ void write_starter_base(table::Env& env, const fs::path& folder, ui::Port& ui, c
   try {
     std::optional<StagingFolder> staging;
     staging.emplace(env, folder, static_cast<long>(::getpid()));
-    create_empty_base(env, staging->path());
-    write_content_tables(env, staging->path(), content);
-    learn_sentences(env, staging->path(), ui, content);
+    try {
+      create_empty_base(env, staging->path());
+      write_content_tables(env, staging->path(), content);
+      learn_sentences(env, staging->path(), ui, content);
+    } catch (const TableError& e) {
+      // The staging folder is the program's own: the user is told of the
+      // file in the folder they chose.
+      throw TableError(e.error(), (folder / fs::path(e.file()).filename()).string(), e.kind());
+    }
     refuse_a_folder_with_a_base(env, folder);  // another copy may have written one meanwhile
     move_into_place(env, staging->path(), folder, moved);
     staging.reset();

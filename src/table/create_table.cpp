@@ -14,7 +14,8 @@ void create_table(Env& env, const std::filesystem::path& path, const std::vector
   // table in use elsewhere is never cut from under that copy.
   const bool replacing = env.exists(path);
   TableFile file(env, path, replacing ? OpenMode::kReadWrite : OpenMode::kCreate);
-  if (!take_share_lock(file, true)) throw TableError("cannot replace a table that another copy has open", name);
+  if (!take_share_lock(file, true)) throw TableError("таблицу нельзя создать заново: её открыла другая копия VORNA; закройте её и повторите",
+                                                   name);
   if (replacing) file.truncate(0);
   file.write_at(0, bytes.data(), bytes.size());
 }

@@ -11,7 +11,10 @@
 namespace vorna::table::dbf {
 namespace {
 
-[[noreturn]] void fail(const std::string& file, const std::string& fault) { throw TableError(fault, file); }
+[[noreturn]] void damaged(const std::string& file, const std::string& fault) {
+  throw TableError("таблица повреждена: " + fault, file, TableFault::kDamaged);
+}
+[[noreturn]] void refused(const std::string& file, const std::string& fault) { throw TableError(fault, file); }
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
 
@@ -44,11 +47,11 @@ std::uint16_t stored_header_length(const std::uint8_t* prefix) { return get_u16(
 
 Header parse_header(const std::uint8_t* bytes, std::size_t size, std::uint64_t file_size,
                     const std::string& file, bool count_may_lag) {
-  if (size < kPrefixSize) fail(file, "damaged table: header cut short (" + num(size) + " bytes)");
+  if (size < kPrefixSize) damaged(file, "файл короче заголовка таблицы (" + num(size) + " байт)");
   Header h;
   h.version = bytes[0];
   if (h.version != 0x03 && h.version != 0x83)
-    fail(file, "not a dBASE III table: version byte " + num(h.version));
+    throw TableError("это не таблица dBASE III: первый байт " + num(h.version) + " вместо 3", file, TableFault::kDamaged);
   h.year = bytes[1];
   h.month = bytes[2];
   h.day = bytes[3];
@@ -56,21 +59,21 @@ Header parse_header(const std::uint8_t* bytes, std::size_t size, std::uint64_t f
   h.header_length = get_u16(bytes + 8);
   h.record_length = get_u16(bytes + 10);
   if (h.header_length < kPrefixSize + kDescriptorSize + 1)
-    fail(file, "damaged table: header length " + num(h.header_length) + " too small for one field");
+    damaged(file, "длина заголовка " + num(h.header_length) + " слишком мала даже для одного поля");
   if (h.header_length > size || h.header_length > file_size)
-    fail(file, "damaged table: header length " + num(h.header_length) + " beyond the file (" +
-                   num(file_size) + " bytes)");
+    damaged(file, "длина заголовка " + num(h.header_length) + " больше самого файла (" + num(file_size) +
+                      " байт)");
 
   std::size_t pos = kPrefixSize;
   unsigned offset = 1;
   while (true) {
     if (pos >= h.header_length)
-      fail(file, "damaged table: no end mark of the field descriptors within the header length " +
-                     num(h.header_length));
+      damaged(file, "в пределах длины заголовка " + num(h.header_length) +
+                        " нет метки конца описаний полей");
     if (bytes[pos] == kDescriptorEnd) break;
     if (pos + kDescriptorSize > h.header_length)
-      fail(file, "damaged table: field descriptor " + num(h.fields.size() + 1) +
-                     " runs past the header length " + num(h.header_length));
+      damaged(file, "описание поля " + num(h.fields.size() + 1) + " выходит за длину заголовка " +
+                        num(h.header_length));
     const std::uint8_t* d = bytes + pos;
     FieldInfo f;
     std::size_t name_len = 0;
@@ -81,50 +84,50 @@ Header parse_header(const std::uint8_t* bytes, std::size_t size, std::uint64_t f
     f.type = static_cast<char>(std::toupper(d[11]));
     f.width = d[16];
     f.decimals = d[17];
-    const std::string which = "field " + num(h.fields.size() + 1);
-    if (f.name.empty()) fail(file, "damaged table: " + which + " has no name");
+    const std::string which = "поле " + num(h.fields.size() + 1);
+    if (f.name.empty()) damaged(file, which + " без имени");
     if (!known_type(f.type))
-      fail(file, "damaged table: " + which + " (" + f.name + ") has unknown type byte " +
-                     num(static_cast<unsigned char>(d[11])));
+      damaged(file, which + " (" + f.name + ") неизвестного типа: байт типа " +
+                        num(static_cast<unsigned char>(d[11])));
     if (f.type == 'C' && f.decimals != 0) {
       // Wide character fields keep the high byte of the width in the decimals byte.
       f.width += f.decimals * 256u;
       f.decimals = 0;
     }
-    if (f.width == 0) fail(file, "damaged table: " + which + " (" + f.name + ") has width 0");
+    if (f.width == 0) damaged(file, which + " (" + f.name + ") нулевой ширины");
     h.offsets.push_back(offset);
     offset += f.width;
     h.fields.push_back(std::move(f));
     pos += kDescriptorSize;
   }
   if (offset != h.record_length)
-    fail(file, "damaged table: record length " + num(h.record_length) +
-                   " disagrees with the field widths (" + num(offset) + ")");
+    damaged(file, "длина записи " + num(h.record_length) + " не равна сумме ширин полей (" + num(offset) +
+                      ")");
   if (!count_may_lag &&
       static_cast<std::uint64_t>(h.header_length) + std::uint64_t{h.record_count} * h.record_length >
           file_size)
-    fail(file, "damaged table: record count " + num(h.record_count) + " beyond the file (" +
-                   num(file_size) + " bytes)");
+    damaged(file, "в заголовке " + num(h.record_count) + " записей, а в файле (" + num(file_size) +
+                      " байт) столько не помещается");
   return h;
 }
 
 void check_new_fields(const std::vector<FieldInfo>& fields, const std::string& file) {
-  if (fields.empty()) fail(file, "cannot create a table without fields");
-  if (fields.size() > 255) fail(file, "cannot create a table with more than 255 fields");
+  if (fields.empty()) refused(file, "таблицу без полей создать нельзя");
+  if (fields.size() > 255) refused(file, "таблицу больше чем с 255 полями создать нельзя");
   std::set<std::string> names;
   for (const auto& f : fields) {
     bool name_ok = !f.name.empty() && f.name.size() <= 10;
     for (char c : f.name)
       name_ok = name_ok && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
-    if (!name_ok) fail(file, "bad field name \"" + f.name + "\" (1 to 10 of A-Z, 0-9, _)");
-    if (!names.insert(f.name).second) fail(file, "field " + f.name + " named twice");
-    if (f.type != 'C' && f.type != 'N') fail(file, "field " + f.name + ": type must be C or N");
-    if (f.width < 1 || f.width > 255) fail(file, "field " + f.name + ": width must be 1 to 255");
-    if (f.type == 'C' && f.decimals != 0) fail(file, "field " + f.name + ": character field with decimals");
+    if (!name_ok) refused(file, "недопустимое имя поля \"" + f.name + "\" (от 1 до 10 знаков A-Z, 0-9, _)");
+    if (!names.insert(f.name).second) refused(file, "поле " + f.name + " названо дважды");
+    if (f.type != 'C' && f.type != 'N') refused(file, "поле " + f.name + ": тип может быть только C или N");
+    if (f.width < 1 || f.width > 255) refused(file, "поле " + f.name + ": ширина может быть только от 1 до 255");
+    if (f.type == 'C' && f.decimals != 0) refused(file, "поле " + f.name + ": у символьного поля не бывает знаков после запятой");
     if (f.type == 'N' && f.decimals != 0 && f.decimals + 2 > f.width)
-      fail(file, "field " + f.name + ": decimals do not fit the width");
+      refused(file, "поле " + f.name + ": знаки после запятой не помещаются в ширину");
   }
-  if (record_length_of(fields) > 65535) fail(file, "record longer than 65535 bytes");
+  if (record_length_of(fields) > 65535) refused(file, "запись длиннее 65535 байт");
 }
 
 void encode_count_and_date(std::uint8_t out[7], std::uint32_t count, const LocalTime& date) {

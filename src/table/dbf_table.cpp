@@ -17,7 +17,8 @@ DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, 
     std::uint8_t prefix[dbf::kPrefixSize] = {};
     const std::size_t got = file_.read_at(0, prefix, sizeof prefix);
     if (got < sizeof prefix)
-      throw TableError("damaged table: header cut short (" + std::to_string(got) + " bytes)", name());
+      throw TableError("таблица повреждена: файл короче заголовка таблицы (" + std::to_string(got) + " байт)", name(),
+                       TableFault::kDamaged);
     std::vector<std::uint8_t> bytes(std::max<std::size_t>(dbf::stored_header_length(prefix), sizeof prefix));
     const std::size_t have = file_.read_at(0, bytes.data(), bytes.size());
     // A lagging count is judged below, once a writer may have finished.
@@ -46,9 +47,9 @@ DbfTable::DbfTable(Env& env, const std::filesystem::path& path, bool exclusive, 
     unlock_append();
   }
   if (!count_fits(header_, file_size))
-    throw TableError("damaged table: record count " + std::to_string(header_.record_count) +
-                         " beyond the file (" + std::to_string(file_size) + " bytes)",
-                     name());
+    throw TableError("таблица повреждена: в заголовке " + std::to_string(header_.record_count) +
+                         " записей, а в файле (" + std::to_string(file_size) + " байт) столько не помещается",
+                     name(), TableFault::kDamaged);
   names_ = FieldNames(header_.fields);
   count_ = header_.record_count;
   const std::uint64_t on_disk = in_file(header_, file_size);
@@ -66,7 +67,8 @@ std::uint32_t DbfTable::refresh_count() {
   if (exclusive_) return count_;
   const std::uint64_t size = file_.size();
   if (size < header_.header_length)
-    throw TableError("damaged table: file cut inside its header (" + std::to_string(size) + " bytes)", name());
+    throw TableError("таблица повреждена: файл обрезан внутри заголовка (" + std::to_string(size) + " байт)", name(),
+                     TableFault::kDamaged);
   const std::uint64_t n = (size - header_.header_length) / header_.record_length;
   count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, 0xFFFFFFFFu));
   return count_;
@@ -98,7 +100,7 @@ void DbfTable::read_record(std::uint32_t recno, std::uint8_t* out) {
   }
   const std::uint64_t at = header_.header_length + std::uint64_t{recno - 1} * header_.record_length;
   if (file_.read_at(at, out, header_.record_length) != header_.record_length)
-    throw TableError("damaged table: record " + std::to_string(recno) + " cut short", name());
+    throw TableError("таблица повреждена: запись " + std::to_string(recno) + " обрезана", name(), TableFault::kDamaged);
 }
 
 void DbfTable::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* out) {
@@ -110,9 +112,9 @@ void DbfTable::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* 
       write_back_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(n, in_file_ >= first ? in_file_ - first + 1 : 0)) : n;
   const std::size_t file_len = std::size_t{from_file} * rl;
   if (file_len > 0 && file_.read_at(at, out, file_len) != file_len)
-    throw TableError("damaged table: records " + std::to_string(first) + " to " + std::to_string(first + n - 1) +
-                         " cut short",
-                     name());
+    throw TableError("таблица повреждена: записи с " + std::to_string(first) + " по " + std::to_string(first + n - 1) +
+                         " обрезаны",
+                     name(), TableFault::kDamaged);
   if (!held_.empty()) {
     for (auto it = held_.lower_bound(first); it != held_.end() && it->first < first + n; ++it)
       std::memcpy(out + std::size_t{it->first - first} * rl, held_bytes_.data() + it->second, rl);
@@ -120,7 +122,8 @@ void DbfTable::read_records(std::uint32_t first, std::uint32_t n, std::uint8_t* 
   if (from_file < n) {
     for (std::uint32_t r = first + from_file; r < first + n; ++r)
       if (!held(r))
-        throw TableError("damaged table: record " + std::to_string(r) + " neither in the file nor held", name());
+        throw TableError("таблица повреждена: записи " + std::to_string(r) + " нет ни в файле, ни в памяти", name(),
+                         TableFault::kDamaged);
   }
   // Bulk reads (a whole table for an index or a count array) are kept out:
   // they would only push out the blocks that lookups use.
@@ -162,7 +165,8 @@ void DbfTable::write_record(std::uint32_t recno, const std::uint8_t* record) {
 }
 
 void DbfTable::append_record(const std::uint8_t* record, const std::uint8_t* new_last) {
-  if (count_ == 0xFFFFFFFFu) throw TableError("table full", name());
+  if (count_ == 0xFFFFFFFFu)
+    throw TableError("таблица заполнена: в ней уже наибольшее возможное число записей", name(), TableFault::kFull);
   const std::size_t rl = header_.record_length;
   const bool with_last = new_last && count_ > 0;
   if (write_back_) {
@@ -263,7 +267,7 @@ void DbfTable::owed_writes(std::vector<OwedWrite>& out) const {
     std::uint32_t expect = in_file_ + 1;
     for (auto it = appended; it != held_.end(); ++it, ++expect) {
       if (it->first != expect || it->first > count_)
-        throw TableError("appended record " + std::to_string(expect) + " was never held", name());
+        throw TableMisuse("добавленной записи " + std::to_string(expect) + " нет среди отложенных", name());
       run.bytes.insert(run.bytes.end(), bytes_of(it->second), bytes_of(it->second + rl));
     }
     run.bytes.push_back(dbf::kEndOfFile);
@@ -282,7 +286,8 @@ void DbfTable::owed_writes(std::vector<OwedWrite>& out) const {
 
 void DbfTable::set_write_back(bool on) {
   if (on == write_back_) return;
-  if (on && !exclusive_) throw TableError("records can be held back only in a table opened exclusively", name());
+  if (on && !exclusive_)
+    throw TableMisuse("отложить запись можно только в таблице, открытой монопольно", name());
   if (!on) flush();
   in_file_ = count_;
   write_back_ = on;

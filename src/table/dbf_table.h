@@ -31,7 +31,8 @@ namespace vorna::table {
 // Another copy holds the file in a conflicting share mode.
 class SharingViolation : public std::runtime_error {
  public:
-  explicit SharingViolation(const std::string& file) : std::runtime_error("file in use by another copy: " + file) {}
+  explicit SharingViolation(const std::string& file)
+      : std::runtime_error("файл занят другой копией VORNA: " + file) {}
 };
 
 class DbfTable {

@@ -4,7 +4,8 @@
 // Production code uses PosixEnv (posix_env.h). Tests substitute an Env that
 // fails the Nth read/write/lock, or that plays a second copy holding a lock
 // (testing/fault_env.h, in a test-support library the program never links).
-// Nothing in the project calls open/pread/fcntl/time directly.
+// Nothing in the project calls open/pread/fcntl/time directly, nor makes,
+// lists or removes a folder past it.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vorna::table {
 
@@ -112,6 +114,20 @@ class Env {
   // the change durable by syncing the folder: after a crash the name holds
   // the old file or the new one, never a part. Throws IoError.
   virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to);
+
+  // Folders. The defaults ask the file system. Failures throw IoError naming
+  // the path; for the first three its text after the path is the cause alone
+  // (system_fault.h), so a caller can put it in a sentence of its own.
+  // Makes `path` and the folders above it that are missing; nothing when it
+  // is a folder already.
+  virtual void create_folder(const std::filesystem::path& path);
+  // The names (no path) of what the folder holds, in no set order.
+  virtual std::vector<std::filesystem::path> list_folder(const std::filesystem::path& path);
+  // Removes the folder and all it holds; nothing when it is missing.
+  virtual void remove_folder(const std::filesystem::path& path);
+  // Makes the names in the folder (files made, renamed or removed there)
+  // durable. Where the system cannot sync a folder, it does nothing.
+  virtual void sync_folder(const std::filesystem::path& path);
   virtual LocalTime now() = 0;
   // Waits that many milliseconds (between the attempts of a retry series).
   virtual void pause(int milliseconds);

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "table/env.h"
 
@@ -54,6 +56,12 @@ class EnvWrapper : public Env {
   void rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     base_.rename(from, to);
   }
+  void create_folder(const std::filesystem::path& path) override { base_.create_folder(path); }
+  std::vector<std::filesystem::path> list_folder(const std::filesystem::path& path) override {
+    return base_.list_folder(path);
+  }
+  void remove_folder(const std::filesystem::path& path) override { base_.remove_folder(path); }
+  void sync_folder(const std::filesystem::path& path) override { base_.sync_folder(path); }
   LocalTime now() override { return base_.now(); }
   void pause(int milliseconds) override { base_.pause(milliseconds); }
 

@@ -19,6 +19,15 @@ constexpr std::size_t kMaxFaultsPerKind = 20;
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
 
+// The fault of a damaged index as the checker lists it: without the prefix
+// that says the index is damaged, which the caller puts once.
+std::string index_fault(const TableError& e) {
+  const std::string& text = e.error();
+  if (text.compare(0, ntx::kDamagedPrefix.size(), ntx::kDamagedPrefix) == 0)
+    return text.substr(ntx::kDamagedPrefix.size());
+  return text;
+}
+
 std::string shown(const std::uint8_t* key, std::size_t n) {
   std::string out = "\"";
   for (std::size_t i = 0; i < n; ++i) {
@@ -58,17 +67,17 @@ class Checker {
   }
 
   void walk(std::uint32_t at, unsigned depth, std::optional<Item> low, std::optional<Item> high) {
-    const std::string where = "page at offset " + num(at);
+    const std::string where = "страница со смещением " + num(at);
     if (!ntx::valid_page_offset(at, file_.size())) {
-      fault(where + " is not a page of the file (" + num(file_.size()) + " bytes)");
+      fault(where + " — не страница файла (" + num(file_.size()) + " байт)");
       return;
     }
     if (!tree_pages.insert(at).second) {
-      fault(where + " is reached twice from the root");
+      fault(where + " достижима от корня дважды");
       return;
     }
     if (depth >= ntx::kMaxDepth) {
-      fault(where + " lies deeper than " + num(ntx::kMaxDepth) + " levels");
+      fault(where + " лежит глубже " + num(ntx::kMaxDepth) + " уровней");
       return;
     }
     std::uint8_t* page = const_cast<std::uint8_t*>(file_.data()) + at;
@@ -76,25 +85,25 @@ class Checker {
     try {
       nd.validate(at, file_.size(), "");
     } catch (const TableError& e) {
-      fault(e.error().substr(std::string("damaged index: ").size()));
+      fault(index_fault(e));
       return;
     }
     const unsigned n = nd.count();
-    if (n == 0 && depth > 0) fault(where + " holds no key");
+    if (n == 0 && depth > 0) fault(where + " без ключей");
     if (nd.leaf()) {
       if (!leaf_depth_) leaf_depth_ = depth;
       else if (*leaf_depth_ != depth)
-        fault(where + " is a leaf at depth " + num(depth) + ", others at depth " + num(*leaf_depth_));
+        fault(where + " — лист на глубине " + num(depth) + ", а другие листья на глубине " + num(*leaf_depth_));
     }
     std::optional<Item> prev = low;
     for (unsigned i = 0; i < n; ++i) {
       const Item it{nd.key(i), nd.recno(i)};
       if (prev && compare(*prev, it) >= 0)
-        fault(where + ": key " + num(i) + " " + shown(it.key, h_.key_size) + " (record " + num(it.recno) +
-              ") is not above the key before it");
+        fault(where + ": ключ " + num(i) + " " + shown(it.key, h_.key_size) + " (запись " + num(it.recno) +
+              ") не больше ключа перед ним");
       if (high && compare(it, *high) >= 0)
-        fault(where + ": key " + num(i) + " " + shown(it.key, h_.key_size) + " (record " + num(it.recno) +
-              ") is not below the key above its page");
+        fault(where + ": ключ " + num(i) + " " + shown(it.key, h_.key_size) + " (запись " + num(it.recno) +
+              ") не меньше ключа над его страницей");
       entries.emplace_back(it.recno, it.key);
       if (!nd.leaf()) walk(nd.child(i), depth + 1, prev, it);
       prev = it;
@@ -110,7 +119,7 @@ class Checker {
 
 void add_limited(std::vector<std::string>& out, const std::vector<std::string>& kind) {
   for (std::size_t i = 0; i < kind.size() && i < kMaxFaultsPerKind; ++i) out.push_back(kind[i]);
-  if (kind.size() > kMaxFaultsPerKind) out.push_back("... and " + num(kind.size() - kMaxFaultsPerKind) + " more like it");
+  if (kind.size() > kMaxFaultsPerKind) out.push_back("... и ещё таких же: " + num(kind.size() - kMaxFaultsPerKind));
 }
 
 }  // namespace
@@ -121,17 +130,17 @@ std::vector<std::string> check_index(Env& env, const std::filesystem::path& inde
   try {
     TableFile ntx_file(env, index_file, OpenMode::kReadOnly);
     const std::uint64_t ntx_size = ntx_file.size();
-    if (ntx_size > (std::uint64_t{1} << 32)) return {"index file larger than 4 GiB"};
+    if (ntx_size > (std::uint64_t{1} << 32)) return {"файл индекса больше 4 ГиБ"};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(ntx_size));
     bytes.resize(ntx_file.read_at(0, bytes.data(), bytes.size()));
     ntx::Header h;
     try {
       h = ntx::parse_header(bytes.data(), bytes.size(), bytes.size(), ntx_file.name());
     } catch (const TableError& e) {
-      return {e.error()};
+      return {index_fault(e)};
     }
     if (bytes.size() % ntx::kPageSize != 0)
-      out.push_back("file size " + num(bytes.size()) + " is not a multiple of 1024");
+      out.push_back("размер файла " + num(bytes.size()) + " не кратен 1024");
 
     TableFile dbf_file(env, table_file, OpenMode::kReadOnly);
     const std::uint64_t dbf_size = dbf_file.size();
@@ -141,7 +150,7 @@ std::vector<std::string> check_index(Env& env, const std::filesystem::path& inde
     try {
       layout = dbf::parse_header(head.data(), head.size(), dbf_size, dbf_file.name());
     } catch (const TableError& e) {
-      return {"table: " + e.error()};
+      return {"таблица индекса не читается: " + e.error()};
     }
 
     Checker c(bytes, h);
@@ -153,18 +162,19 @@ std::vector<std::string> check_index(Env& env, const std::filesystem::path& inde
     std::set<std::uint32_t> free_pages;
     for (std::uint32_t at = h.free_head; at != 0;) {
       if (!ntx::valid_page_offset(at, bytes.size())) {
-        free_faults.push_back("free list reaches offset " + num(at) + ", not a page of the file");
+        free_faults.push_back("список свободных страниц доходит до смещения " + num(at) + ", а это не страница файла");
         break;
       }
-      if (c.tree_pages.count(at)) free_faults.push_back("free page at offset " + num(at) + " is also in the tree");
+      if (c.tree_pages.count(at))
+        free_faults.push_back("свободная страница со смещением " + num(at) + " есть и в дереве");
       if (!free_pages.insert(at).second) {
-        free_faults.push_back("free list loops back to offset " + num(at));
+        free_faults.push_back("список свободных страниц возвращается к смещению " + num(at));
         break;
       }
       const std::uint8_t* p = bytes.data() + at;
       const unsigned slot0 = get_u16(p + 2);
       if (slot0 + 4 > ntx::kPageSize) {
-        free_faults.push_back("free page at offset " + num(at) + " has a bad item offset");
+        free_faults.push_back("у свободной страницы со смещением " + num(at) + " неверное смещение элемента");
         break;
       }
       at = get_u32(p + slot0);
@@ -173,7 +183,7 @@ std::vector<std::string> check_index(Env& env, const std::filesystem::path& inde
     std::vector<std::string> orphans;
     for (std::uint64_t at = ntx::kPageSize; at + ntx::kPageSize <= bytes.size(); at += ntx::kPageSize)
       if (!c.tree_pages.count(static_cast<std::uint32_t>(at)) && !free_pages.count(static_cast<std::uint32_t>(at)))
-        orphans.push_back("page at offset " + num(at) + " is neither in the tree nor on the free list");
+        orphans.push_back("страницы со смещением " + num(at) + " нет ни в дереве, ни в списке свободных");
     add_limited(out, orphans);
 
     // Records: each exactly once, with its current key.
@@ -182,21 +192,21 @@ std::vector<std::string> check_index(Env& env, const std::filesystem::path& inde
     std::vector<std::string> record_faults;
     for (const auto& [recno, key] : c.entries) {
       if (recno == 0 || recno > count) {
-        record_faults.push_back("entry for record " + num(recno) + " beyond the table's " + num(count) + " records");
+        record_faults.push_back("ключ ссылается на запись " + num(recno) + ", а в таблице всего " + num(count) + " записей");
         continue;
       }
-      if (++seen[recno] == 2) record_faults.push_back("record " + num(recno) + " appears more than once");
+      if (++seen[recno] == 2) record_faults.push_back("запись " + num(recno) + " есть в индексе больше одного раза");
     }
     for (std::uint32_t r = 1; r <= count; ++r)
-      if (seen[r] == 0) record_faults.push_back("record " + num(r) + " is missing from the index");
+      if (seen[r] == 0) record_faults.push_back("записи " + num(r) + " нет в индексе");
     add_limited(out, record_faults);
 
     auto source = resolve_expression(layout, dbf_file.name(), h.expression, functions, index_file.string());
     if (!source) {
-      out.push_back("unknown key expression \"" + h.expression + "\": keys not compared with the records");
+      out.push_back("неизвестное выражение ключа \"" + h.expression + "\": ключи с записями не сверены");
     } else if (source->is_field() && source->field_width() != h.key_size) {
-      out.push_back("key size " + num(h.key_size) + " disagrees with the width " + num(source->field_width()) +
-                    " of field " + h.expression);
+      out.push_back("длина ключа " + num(h.key_size) + " не равна ширине " + num(source->field_width()) + " поля " +
+                    h.expression);
     } else {
       std::vector<std::uint8_t> record(layout.record_length);
       std::vector<std::uint8_t> key(h.key_size);
@@ -223,18 +233,18 @@ std::vector<std::string> check_index(Env& env, const std::filesystem::path& inde
           complete = dbf_file.read_at(layout.header_length + offset, record.data(), record.size()) == record.size();
         }
         if (!complete) {
-          key_faults.push_back("record " + num(recno) + " cut short in the table");
+          key_faults.push_back("запись " + num(recno) + " обрезана в таблице");
           continue;
         }
         source->make(bytes_of_record, key.data(), h.key_size);
         if (std::memcmp(key.data(), stored, h.key_size) != 0)
-          key_faults.push_back("record " + num(recno) + ": index key " + shown(stored, h.key_size) +
-                               ", record gives " + shown(key.data(), h.key_size));
+          key_faults.push_back("запись " + num(recno) + ": ключ в индексе " + shown(stored, h.key_size) +
+                               ", а по записи " + shown(key.data(), h.key_size));
       }
       add_limited(out, key_faults);
     }
   } catch (const TableError& e) {
-    out.push_back(e.error() + " (" + e.file() + ")");
+    out.push_back(index_fault(e) + " (" + e.file() + ")");
   }
   return out;
 }

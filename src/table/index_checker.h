@@ -22,7 +22,8 @@
 
 namespace vorna::table {
 
-// Empty when the index is sound. Key functions name the computed keys the
+// Empty when the index is sound; else one Russian sentence (UTF-8) a fault,
+// each without the words that the index is damaged, which the caller adds. Key functions name the computed keys the
 // index may use; an unknown expression is a fault (keys then go unchecked).
 std::vector<std::string> check_index(Env& env, const std::filesystem::path& index_file,
                                      const std::filesystem::path& table_file, const KeyFunctions& functions = {});

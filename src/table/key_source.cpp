@@ -8,7 +8,7 @@ namespace vorna::table {
 
 int RecordBytes::find(std::string_view name) const {
   const int f = dbf::find_field(layout_, name);
-  if (f < 0) throw TableError("no field " + std::string(name) + " in the table", file_);
+  if (f < 0) throw TableError("в таблице нет поля " + std::string(name), file_);
   return f;
 }
 
@@ -67,8 +67,8 @@ std::optional<KeySource> resolve_expression(const dbf::Header& layout, const std
     // Numeric keys are stored by other tools in an encoding of their own,
     // which a byte comparison of the field's text would not match.
     if (layout.fields[f].type != 'C')
-      throw TableError("index key \"" + std::string(expression) + "\" is the numeric field " +
-                           layout.fields[f].name + " of " + file + ": only character keys are supported",
+      throw TableError("ключ индекса \"" + std::string(expression) + "\" — числовое поле " + layout.fields[f].name +
+                           " таблицы " + file + ": поддерживаются только символьные ключи",
                        index_file.empty() ? file : index_file);
     return KeySource(layout, file, f);
   }

@@ -8,7 +8,9 @@
 namespace vorna::table::ntx {
 namespace {
 
-[[noreturn]] void fail(const std::string& file, const std::string& fault) { throw TableError(fault, file); }
+[[noreturn]] void damaged(const std::string& file, const std::string& fault) {
+  throw TableError(std::string(kDamagedPrefix) + fault, file, TableFault::kDamaged);
+}
 std::string num(std::uint64_t v) { return std::to_string(v); }
 
 }  // namespace
@@ -21,10 +23,10 @@ unsigned max_keys_for(unsigned key_size) {
 
 Header parse_header(const std::uint8_t* page, std::size_t size, std::uint64_t file_size,
                     const std::string& file) {
-  if (size < kPageSize) fail(file, "damaged index: header page cut short (" + num(size) + " bytes)");
+  if (size < kPageSize) damaged(file, "страница заголовка обрезана (" + num(size) + " байт из 1024)");
   Header h;
   h.signature = get_u16(page);
-  if (h.signature != kSignature) fail(file, "not an NTX index: signature " + num(h.signature));
+  if (h.signature != kSignature) throw TableError("это не индекс NTX: подпись " + num(h.signature) + " вместо 6", file, TableFault::kDamaged);
   h.version = get_u16(page + 2);
   h.root = get_u32(page + 4);
   h.free_head = get_u32(page + 8);
@@ -39,19 +41,19 @@ Header parse_header(const std::uint8_t* page, std::size_t size, std::uint64_t fi
   h.descending = page[280] != 0;
 
   if (h.key_size == 0 || h.key_size > kMaxKeySize)
-    fail(file, "damaged index: key size " + num(h.key_size) + " (must be 1 to 256)");
+    damaged(file, "длина ключа " + num(h.key_size) + " (должна быть от 1 до 256)");
   if (h.item_size != h.key_size + 8)
-    fail(file, "damaged index: item size " + num(h.item_size) + " is not key size + 8");
+    damaged(file, "размер элемента " + num(h.item_size) + " не равен длине ключа + 8");
   if (h.max_keys < 2 || 2 + (h.max_keys + 1) * (h.key_size + 10) > kPageSize)
-    fail(file, "damaged index: " + num(h.max_keys) + " keys per page do not fit a page");
-  if (h.descending) fail(file, "descending indexes are not supported");
-  if (h.expression.empty()) fail(file, "damaged index: no key expression");
+    damaged(file, num(h.max_keys) + " ключей на страницу в страницу не помещаются");
+  if (h.descending) throw TableError("индексы по убыванию не поддерживаются", file);
+  if (h.expression.empty()) damaged(file, "нет выражения ключа");
   if (!valid_page_offset(h.root, file_size))
-    fail(file, "damaged index: root page offset " + num(h.root) +
-                   " is not a page of the file (" + num(file_size) + " bytes)");
+    damaged(file, "смещение корневой страницы " + num(h.root) + " не указывает на страницу файла (" +
+                      num(file_size) + " байт)");
   if (h.free_head != 0 && !valid_page_offset(h.free_head, file_size))
-    fail(file, "damaged index: free page offset " + num(h.free_head) +
-                   " is not a page of the file (" + num(file_size) + " bytes)");
+    damaged(file, "смещение свободной страницы " + num(h.free_head) + " не указывает на страницу файла (" +
+                      num(file_size) + " байт)");
   return h;
 }
 
@@ -123,28 +125,28 @@ void Node::gather(std::uint8_t* out) const {
 
 void Node::validate(std::uint32_t at, std::uint64_t file_size, const std::string& file) const {
   const unsigned n = count();
-  const std::string where = "damaged index: page at offset " + num(at);
-  if (n > max_keys_) fail(file, where + " holds " + num(n) + " keys, more than the page maximum " + num(max_keys_));
+  const std::string where = "страница со смещением " + num(at);
+  if (n > max_keys_) damaged(file, where + " содержит " + num(n) + " ключей, больше наибольшего для страницы числа " + num(max_keys_));
   const unsigned base = first_slot_offset();
   // Slots must be distinct item positions, or writing one key would overwrite another.
   std::vector<bool> used(max_keys_ + 1, false);
   for (unsigned i = 0; i <= max_keys_; ++i) {
     const unsigned s = slot(i);
     if (s < base || (s - base) % item_size_ != 0 || (s - base) / item_size_ > max_keys_)
-      fail(file, where + " has item offset " + num(s) + " outside its item slots");
+      damaged(file, where + ": смещение элемента " + num(s) + " вне мест для элементов");
     const unsigned k = (s - base) / item_size_;
-    if (used[k]) fail(file, where + " uses item slot " + num(k) + " twice");
+    if (used[k]) damaged(file, where + ": место элемента " + num(k) + " занято дважды");
     used[k] = true;
   }
   const bool is_leaf = child(0) == 0;
   for (unsigned i = 0; i <= n; ++i) {
     const std::uint32_t c = child(i);
-    if ((c == 0) != is_leaf) fail(file, where + " mixes leaf and branch items");
+    if ((c == 0) != is_leaf) damaged(file, where + ": смешаны элементы листа и ветви");
     if (c != 0 && (c < kPageSize || c % kPageSize != 0))
-      fail(file, where + " points at offset " + num(c) + ", not a multiple of 1024 after the header");
+      damaged(file, where + " ссылается на смещение " + num(c) + ", не кратное 1024 за заголовком");
     if (c != 0 && !valid_page_offset(c, file_size))
-      fail(file, where + " points at page offset " + num(c) + ", outside the file (" + num(file_size) + " bytes)");
-    if (c == at) fail(file, where + " points at itself");
+      damaged(file, where + " ссылается на смещение " + num(c) + " за концом файла (" + num(file_size) + " байт)");
+    if (c == at) damaged(file, where + " ссылается сама на себя");
   }
 }
 

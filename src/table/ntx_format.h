@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "table/le_bytes.h"
 
@@ -38,6 +39,9 @@ inline constexpr std::size_t kPageSize = 1024;
 inline constexpr std::uint16_t kSignature = 0x0006;
 inline constexpr unsigned kMaxKeySize = 256;
 inline constexpr std::size_t kExpressionSize = 256;
+// Every message of a damaged index begins so (the checker, which reports the
+// page faults by themselves, takes it off).
+inline constexpr std::string_view kDamagedPrefix = "индекс повреждён: ";
 // Bounds any descent through the tree: a deeper tree can only be a damaged
 // one (pages pointing back up), and following it would never end.
 inline constexpr unsigned kMaxDepth = 48;

@@ -136,9 +136,9 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path
                                            bool exclusive, std::size_t cache_pages) {
   const std::string name = path.string();
   if (keys.key_size == 0 || keys.key_size > ntx::kMaxKeySize)
-    throw TableError("cannot create an index with key size " + num(keys.key_size) + " (must be 1 to 256)", name);
+    throw TableError("индекс с длиной ключа " + num(keys.key_size) + " создать нельзя (длина от 1 до 256)", name);
   if (expression.empty() || expression.size() > ntx::kExpressionSize)
-    throw TableError("cannot create an index: key expression empty or longer than 256 characters", name);
+    throw TableError("индекс создать нельзя: выражение ключа пусто или длиннее 256 знаков", name);
 
   ntx::Header h = ntx::new_header(keys.key_size, expression);
   std::vector<std::uint8_t> file_bytes(ntx::kPageSize);
@@ -157,7 +157,7 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path
     if (old->read_at(0, stamp, 4) == 4 && get_u16(stamp) == ntx::kSignature) h.version = get_u16(stamp + 2) + 1;
     if (!take_share_lock(*old, true)) {
       if (exclusive || !take_share_lock(*old, false))
-        throw TableError("cannot replace an index that another copy has open", name);
+        throw TableError("индекс нельзя построить заново: его открыла другая копия VORNA; закройте её и повторите", name);
       in_place = true;
     }
   }
@@ -180,7 +180,7 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path
   const std::filesystem::path temp = temporary_index_path(path);
   TableFile file(env, temp, env.exists(temp) ? OpenMode::kReadWrite : OpenMode::kCreate);
   if (!take_share_lock(file, true))
-    throw TableError("another copy is rebuilding this index", name);
+    throw TableError("этот индекс уже перестраивает другая копия VORNA; дождитесь её конца", name);
   try {
     file.truncate(0);
     write_all(file);
@@ -195,7 +195,7 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path
     env.rename(temp, path);
   } catch (const IoError& e) {
     env.remove(temp);
-    throw TableError(io_fault(e), name);
+    throw TableError(io_fault(e), name, TableFault::kSystem);
   } catch (...) {
     env.remove(temp);
     throw;
@@ -204,7 +204,7 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Env& env, const std::filesystem::path
   old.reset();
   // Shared: the exclusive hold taken while writing becomes a shared one.
   if (!exclusive && !take_share_lock(file, false))
-    throw TableError("cannot share the rebuilt index", name);
+    throw TableError("перестроенный индекс не удалось открыть для совместной работы: его держит другая копия VORNA", name);
   return std::unique_ptr<NtxIndex>(new NtxIndex(std::move(file), h, exclusive, cache_pages, file_bytes.size()));
 }
 
@@ -269,7 +269,7 @@ void NtxIndex::insert_locked(const std::uint8_t* key, std::uint32_t recno) {
   path_.clear();
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
-    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    if (depth >= ntx::kMaxDepth) damaged("дерево глубже " + num(ntx::kMaxDepth) + " страниц (страницы ссылаются по кругу)");
     ntx::Node nd(const_cast<std::uint8_t*>(pager_.page(off)), hdr_);
     const unsigned i = upper(nd, key, recno);
     path_.push_back({off, i});
@@ -328,7 +328,7 @@ void NtxIndex::remove_locked(const std::uint8_t* key, std::uint32_t recno) {
   std::uint32_t off = hdr_.root;
   bool found = false;
   for (unsigned depth = 0;; ++depth) {
-    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    if (depth >= ntx::kMaxDepth) damaged("дерево глубже " + num(ntx::kMaxDepth) + " страниц (страницы ссылаются по кругу)");
     ntx::Node nd(const_cast<std::uint8_t*>(pager_.page(off)), hdr_);
     const unsigned i = lower(nd, key, recno);
     path_.push_back({off, i});
@@ -339,10 +339,10 @@ void NtxIndex::remove_locked(const std::uint8_t* key, std::uint32_t recno) {
       // its left subtree, which is then removed from that leaf.
       std::uint32_t down = nd.child(i);
       for (;;) {
-        if (path_.size() >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages");
+        if (path_.size() >= ntx::kMaxDepth) damaged("дерево глубже " + num(ntx::kMaxDepth) + " страниц");
         ntx::Node d(const_cast<std::uint8_t*>(pager_.page(down)), hdr_);
         if (d.leaf()) {
-          if (d.count() == 0) damaged("empty leaf page at offset " + num(down));
+          if (d.count() == 0) damaged("пустой лист со смещением " + num(down));
           path_.push_back({down, d.count() - 1});
           break;
         }
@@ -365,7 +365,7 @@ void NtxIndex::remove_locked(const std::uint8_t* key, std::uint32_t recno) {
     off = nd.child(i);
   }
   if (!found)
-    damaged("no key for record " + num(recno) + " (\"" +
+    damaged("нет ключа записи " + num(recno) + " (\"" +
             std::string(reinterpret_cast<const char*>(key), hdr_.key_size) + "\")");
   const auto [leaf_at, pos] = path_.back();
   PageBuf buf;
@@ -447,7 +447,7 @@ void NtxIndex::rebalance(std::size_t level) {
       pager_.copy_page(left_at, sb);
       ntx::Node left(sb, hdr_);
       const unsigned nl = left.count();
-      if (nl + 1 + n > hdr_.max_keys) damaged("pages at offsets " + num(left_at) + " and " + num(at) + " overfull");
+      if (nl + 1 + n > hdr_.max_keys) damaged("страницы со смещениями " + num(left_at) + " и " + num(at) + " переполнены");
       left.gather(s);
       put_u32(s + nl * item + 4, parent.recno(i - 1));
       std::memcpy(s + nl * item + 8, parent.key(i - 1), hdr_.key_size);
@@ -459,12 +459,12 @@ void NtxIndex::rebalance(std::size_t level) {
       pager_.store(parent_at, pb);
       pager_.release(at);
     } else {
-      if (np == 0) damaged("branch page at offset " + num(parent_at) + " holds no key");
+      if (np == 0) damaged("страница ветви со смещением " + num(parent_at) + " без ключей");
       const std::uint32_t right_at = parent.child(i + 1);
       pager_.copy_page(right_at, sb);
       ntx::Node right(sb, hdr_);
       const unsigned nr = right.count();
-      if (n + 1 + nr > hdr_.max_keys) damaged("pages at offsets " + num(at) + " and " + num(right_at) + " overfull");
+      if (n + 1 + nr > hdr_.max_keys) damaged("страницы со смещениями " + num(at) + " и " + num(right_at) + " переполнены");
       node.gather(s);
       put_u32(s + n * item + 4, parent.recno(i));
       std::memcpy(s + n * item + 8, parent.key(i), hdr_.key_size);
@@ -483,13 +483,13 @@ bool NtxIndex::edge(bool leftmost, IndexEntry& out) {
   Hold use(*this);
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
-    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    if (depth >= ntx::kMaxDepth) damaged("дерево глубже " + num(ntx::kMaxDepth) + " страниц (страницы ссылаются по кругу)");
     ntx::Node nd(const_cast<std::uint8_t*>(pager_.page(off)), hdr_);
     const unsigned n = nd.count();
     if (nd.leaf()) {
       if (n == 0) {
         if (depth == 0) return false;
-        damaged("empty leaf page at offset " + num(off));
+        damaged("пустой лист со смещением " + num(off));
       }
       take(nd, leftmost ? 0 : n - 1, out);
       return true;
@@ -517,7 +517,7 @@ bool NtxIndex::neighbour(const std::uint8_t* sought, std::uint32_t recno, bool f
   bool have = false;
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
-    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    if (depth >= ntx::kMaxDepth) damaged("дерево глубже " + num(ntx::kMaxDepth) + " страниц (страницы ссылаются по кругу)");
     ntx::Node nd(const_cast<std::uint8_t*>(pager_.page(off)), hdr_);
     // The last item on the way down that lies beyond the sought one is the
     // neighbour: deeper pages only come closer to it.
@@ -543,7 +543,7 @@ bool NtxIndex::seek(const std::uint8_t* sought, std::size_t len, IndexEntry& out
   bool have = false;
   std::uint32_t off = hdr_.root;
   for (unsigned depth = 0;; ++depth) {
-    if (depth >= ntx::kMaxDepth) damaged("tree deeper than " + num(ntx::kMaxDepth) + " pages (pages form a loop)");
+    if (depth >= ntx::kMaxDepth) damaged("дерево глубже " + num(ntx::kMaxDepth) + " страниц (страницы ссылаются по кругу)");
     ntx::Node nd(const_cast<std::uint8_t*>(pager_.page(off)), hdr_);
     unsigned lo = 0, hi = nd.count();
     while (lo < hi) {

@@ -48,6 +48,9 @@ NtxPager::Hold::~Hold() {
 }
 
 void NtxPager::Hold::finish() {
+  // A second finish would let go of a hold this one no longer has: an outer
+  // hold's lock and pages, or the lock of nobody.
+  if (finished_) throw TableMisuse("захват индекса завершается второй раз", pager_.name());
   finished_ = true;
   pager_.end_hold(true);
 }
@@ -74,6 +77,7 @@ void NtxPager::begin_hold() {
 }
 
 void NtxPager::end_hold(bool finished) {
+  if (holds_ <= 0) throw TableMisuse("снимается захват индекса, который не был взят", name());
   if (--holds_ > 0) return;
   std::exception_ptr failure;
   if (write_back_) {
@@ -122,7 +126,9 @@ void NtxPager::end_hold(bool finished) {
   if (failure) std::rethrow_exception(failure);
 }
 
-void NtxPager::damaged(const std::string& fault) const { throw TableError("damaged index: " + fault, name()); }
+void NtxPager::damaged(const std::string& fault) const {
+  throw TableError(std::string(ntx::kDamagedPrefix) + fault, name(), TableFault::kDamaged);
+}
 
 std::uint8_t* NtxPager::pending_page(std::uint32_t offset) {
   for (auto& p : pending_)
@@ -137,10 +143,10 @@ const std::uint8_t* NtxPager::page(std::uint32_t offset) {
     if (const auto it = held_.find(offset); it != held_.end()) return it->second.get();
   if (std::uint8_t* p = cache_.find(offset)) return p;
   if (offset < ntx::kPageSize || offset % ntx::kPageSize != 0)
-    damaged("page offset " + num(offset) + " is not a multiple of 1024 after the header");
+    damaged("смещение страницы " + num(offset) + " не кратно 1024 за заголовком");
   PageBuf buf;
   if (file_.read_at(offset, buf, sizeof buf) != sizeof buf)
-    damaged("page offset " + num(offset) + " lies outside the file");
+    damaged("смещение страницы " + num(offset) + " за концом файла");
   // Child bounds are checked when a child is read (a short read), so no
   // file size is needed here.
   ntx::Node(buf, hdr_).validate(offset, ntx::Node::kUnknownSize, name());
@@ -159,7 +165,7 @@ void NtxPager::read_raw(std::uint32_t offset, std::uint8_t* out, const char* wha
     return;
   }
   if (file_.read_at(offset, out, ntx::kPageSize) != ntx::kPageSize)
-    damaged(std::string(what) + " offset " + num(offset) + " lies outside the file");
+    damaged(std::string(what) + " со смещением " + num(offset) + " за концом файла");
 }
 
 void NtxPager::drop_pending() {
@@ -189,12 +195,12 @@ std::uint32_t NtxPager::allocate() {
   if (hdr_.free_head != 0) {
     const std::uint32_t off = hdr_.free_head;
     PageBuf buf;
-    read_raw(off, buf, "free page");
+    read_raw(off, buf, "свободная страница");
     const unsigned slot0 = get_u16(buf + 2);
-    if (slot0 + 4 > ntx::kPageSize) damaged("free page at offset " + num(off) + " has a bad item offset");
+    if (slot0 + 4 > ntx::kPageSize) damaged("у свободной страницы со смещением " + num(off) + " неверное смещение элемента");
     const std::uint32_t next = get_u32(buf + slot0);
     if (next != 0 && (next < ntx::kPageSize || next % ntx::kPageSize != 0 || next == off))
-      damaged("free page at offset " + num(off) + " links to offset " + num(next));
+      damaged("свободная страница со смещением " + num(off) + " ссылается на смещение " + num(next));
     hdr_.free_head = next;
     cache_.forget(off);
     return off;
@@ -203,7 +209,8 @@ std::uint32_t NtxPager::allocate() {
     end_ = round_up_to_page(file_.size());
     end_known_ = true;
   }
-  if (end_ + ntx::kPageSize > 0xFFFFFFFFu) damaged("index file full (4 GiB)");
+  if (end_ + ntx::kPageSize > 0xFFFFFFFFu)
+    throw TableError("индекс заполнен: файл индекса достиг 4 ГиБ", name(), TableFault::kFull);
   const std::uint32_t off = static_cast<std::uint32_t>(end_);
   end_ += ntx::kPageSize;
   return off;
@@ -221,7 +228,7 @@ void NtxPager::release(std::uint32_t offset) {
 void NtxPager::refresh_header() {
   std::uint8_t head[12];
   if (file_.read_at(0, head, sizeof head) != sizeof head || get_u16(head) != ntx::kSignature)
-    damaged("header page lost its signature");
+    damaged("страница заголовка потеряла подпись");
   const std::uint16_t version = get_u16(head + 2);
   end_known_ = false;
   if (version == hdr_.version && !reload_) return;
@@ -232,7 +239,7 @@ void NtxPager::refresh_header() {
   const std::size_t got = file_.read_at(0, buf, sizeof buf);
   ntx::Header fresh = ntx::parse_header(buf, got, file_.size(), name());
   if (fresh.key_size != hdr_.key_size || fresh.max_keys != hdr_.max_keys)
-    damaged("key size changed by another copy (" + num(hdr_.key_size) + " to " + num(fresh.key_size) + ")");
+    damaged("длина ключа изменена другой копией (с " + num(hdr_.key_size) + " на " + num(fresh.key_size) + ")");
   hdr_ = std::move(fresh);
   disk_root_ = hdr_.root;
   disk_free_ = hdr_.free_head;
@@ -241,7 +248,7 @@ void NtxPager::refresh_header() {
 std::uint16_t NtxPager::version_on_file() {
   std::uint8_t head[4];
   if (file_.read_at(0, head, sizeof head) != sizeof head || get_u16(head) != ntx::kSignature)
-    damaged("header page lost its signature");
+    damaged("страница заголовка потеряла подпись");
   return get_u16(head + 2);
 }
 
@@ -282,13 +289,14 @@ void NtxPager::owed_writes(std::vector<OwedWrite>& out) const {
 
 void NtxPager::set_write_back(bool on) {
   if (on == write_back_) return;
-  if (on && !exclusive_) throw TableError("index pages can be held back only in an index opened exclusively", name());
+  if (on && !exclusive_)
+    throw TableMisuse("отложить страницы можно только в индексе, открытом монопольно", name());
   if (!on) write_held();
   write_back_ = on;
 }
 
 void NtxPager::write_held() {
-  if (holds_ > 0) throw TableError("index pages written back during a change", name());
+  if (holds_ > 0) throw TableMisuse("отложенные страницы индекса записываются посреди изменения", name());
   try {
     for (auto it = held_.begin(); it != held_.end();) {
       file_.write_at(it->first, it->second.get(), ntx::kPageSize);

@@ -87,6 +87,7 @@ class NtxPager {
     ~Hold();
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
+    // TableMisuse when called a second time.
     void finish();
 
    private:

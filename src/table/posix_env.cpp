@@ -13,12 +13,19 @@
 #include <thread>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 #include <system_error>
+
+#include "table/system_fault.h"
 
 namespace vorna::table {
 namespace {
 
-std::string os_error(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+// The step that failed and what the system said, in Russian.
+std::string os_error(const std::string& what, int err) {
+  return what + ": " + system_fault_text(std::error_code(err, std::generic_category()));
+}
 
 // File systems whose flock() is a whole-file byte-range lock: there it would
 // collide with the record locks of other copies.
@@ -32,7 +39,7 @@ bool flock_is_byte_range(int fd) {
 
 void sync_fd(int fd, const std::string& path) {
   while (::fdatasync(fd) != 0) {
-    if (errno != EINTR) throw IoError(path, os_error("cannot flush to disk", errno));
+    if (errno != EINTR) throw IoError(path, os_error("не удалось сохранить записанное на диск", errno));
   }
 }
 
@@ -50,7 +57,7 @@ class PosixFile final : public File {
       ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
       if (got < 0) {
         if (errno == EINTR) continue;
-        throw IoError(path_, os_error("read failed", errno));
+        throw IoError(path_, os_error("не удалось прочитать файл", errno));
       }
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
@@ -65,7 +72,7 @@ class PosixFile final : public File {
       ssize_t put = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
       if (put < 0) {
         if (errno == EINTR) continue;
-        throw IoError(path_, os_error("write failed", errno));
+        throw IoError(path_, os_error("не удалось записать в файл", errno));
       }
       done += static_cast<std::size_t>(put);
     }
@@ -73,20 +80,20 @@ class PosixFile final : public File {
 
   std::uint64_t size() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) throw IoError(path_, os_error("cannot read the file size", errno));
+    if (::fstat(fd_, &st) != 0) throw IoError(path_, os_error("не удалось узнать размер файла", errno));
     return static_cast<std::uint64_t>(st.st_size);
   }
 
   FileStamp stamp() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) throw IoError(path_, os_error("cannot read the file's size and time", errno));
+    if (::fstat(fd_, &st) != 0) throw IoError(path_, os_error("не удалось узнать размер и время изменения файла", errno));
     return {static_cast<std::uint64_t>(st.st_size),
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
   }
 
   void truncate(std::uint64_t size) override {
     while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-      if (errno != EINTR) throw IoError(path_, os_error("cannot truncate", errno));
+      if (errno != EINTR) throw IoError(path_, os_error("не удалось изменить длину файла", errno));
     }
   }
 
@@ -100,7 +107,7 @@ class PosixFile final : public File {
       if (::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
       if (errno == EINTR) continue;
       if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
-      throw IoError(path_, os_error("lock failed", errno));
+      throw IoError(path_, os_error("не удалось заблокировать запись файла", errno));
     }
   }
 
@@ -111,7 +118,7 @@ class PosixFile final : public File {
     fl.l_start = static_cast<off_t>(start);
     fl.l_len = static_cast<off_t>(len);
     while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
-      if (errno != EINTR) throw IoError(path_, os_error("unlock failed", errno));
+      if (errno != EINTR) throw IoError(path_, os_error("не удалось снять блокировку записи файла", errno));
     }
   }
 
@@ -124,7 +131,7 @@ class PosixFile final : public File {
       if (::flock(fd_, op) == 0) return true;
       if (errno == EINTR) continue;
       if (errno == EWOULDBLOCK) return false;
-      throw IoError(path_, os_error("share lock failed", errno));
+      throw IoError(path_, os_error("не удалось заблокировать файл", errno));
     }
   }
 
@@ -158,14 +165,41 @@ std::int64_t Env::modified_at(const std::filesystem::path& path) {
 
 void Env::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0)
-    throw IoError(to.string(), os_error(("cannot rename " + from.string() + " to it").c_str(), errno));
-  const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+    throw IoError(to.string(), os_error("не удалось записать файл на его место", errno));
+  sync_folder(to.has_parent_path() ? to.parent_path() : std::filesystem::path("."));
+}
+
+void Env::create_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) throw IoError(path.string(), system_fault_text(ec));
+  if (kind_of(path) != FileKind::kFolder)
+    throw IoError(path.string(), system_fault_text(std::make_error_code(std::errc::not_a_directory)));
+}
+
+std::vector<std::filesystem::path> Env::list_folder(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename());
+  if (ec) throw IoError(path.string(), system_fault_text(ec));
+  return names;
+}
+
+void Env::remove_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  if (ec) throw IoError(path.string(), system_fault_text(ec));
+}
+
+void Env::sync_folder(const std::filesystem::path& folder) {
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) throw IoError(folder.string(), os_error("cannot open the folder to sync it", errno));
+  if (dir < 0) throw IoError(folder.string(), os_error("не удалось открыть папку, чтобы сохранить её на диск", errno));
   const int rc = ::fsync(dir);
   const int err = errno;
   ::close(dir);
-  if (rc != 0 && err != EINVAL) throw IoError(folder.string(), os_error("cannot sync the folder", err));
+  // Some file systems cannot sync a folder (EINVAL): there nothing more can be done.
+  if (rc != 0 && err != EINVAL) throw IoError(folder.string(), os_error("не удалось сохранить папку на диск", err));
 }
 
 std::unique_ptr<File> PosixEnv::open(const std::filesystem::path& path, OpenMode mode) {
@@ -182,15 +216,15 @@ std::unique_ptr<File> PosixEnv::open(const std::filesystem::path& path, OpenMode
   do {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw IoError(path.string(), os_error("cannot open", errno));
+  if (fd < 0) throw IoError(path.string(), os_error("не удалось открыть файл", errno));
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    throw IoError(path.string(), "cannot open: is a folder");
+    throw IoError(path.string(), "это папка, а не файл");
   }
   if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw IoError(path.string(), "cannot open: not a regular file (a named pipe, a device or a socket)");
+    throw IoError(path.string(), "это не обычный файл (именованный канал, устройство или сокет), читать его нельзя");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixFile>(fd, path.string());
@@ -206,7 +240,7 @@ bool PosixEnv::remove(const std::filesystem::path& path) { return ::unlink(path.
 void PosixEnv::copy(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code ec;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) throw IoError(to.string(), "cannot copy from " + from.string() + ": " + ec.message());
+  if (ec) throw IoError(to.string(), "не удалось скопировать сюда файл " + from.string() + ": " + system_fault_text(ec));
 }
 
 LocalTime PosixEnv::now() {

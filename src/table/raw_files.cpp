@@ -22,10 +22,9 @@ int RawFiles::keep(std::unique_ptr<File> file) {
   return static_cast<int>(handles_.size());
 }
 
-int RawFiles::open(const std::filesystem::path& path, int mode) {
-  if (mode < 0 || mode > 2) return -1;
+int RawFiles::open(const std::filesystem::path& path, RawMode mode) {
   try {
-    return keep(env_.open(path, mode == 0 ? OpenMode::kReadOnly : OpenMode::kReadWrite));
+    return keep(env_.open(path, mode == RawMode::kReadOnly ? OpenMode::kReadOnly : OpenMode::kReadWrite));
   } catch (const IoError&) {
     return -1;
   }
@@ -39,14 +38,13 @@ int RawFiles::create(const std::filesystem::path& path) {
   }
 }
 
-long long RawFiles::seek(int handle, long long offset, int origin) {
+long long RawFiles::seek(int handle, long long offset, SeekFrom origin) {
   Handle* h = find(handle);
   if (!h) return -1;
   long long base = 0;
   try {
-    if (origin == 1) base = static_cast<long long>(h->pos);
-    else if (origin == 2) base = static_cast<long long>(h->file->size());
-    else if (origin != 0) return -1;
+    if (origin == SeekFrom::kCurrent) base = static_cast<long long>(h->pos);
+    else if (origin == SeekFrom::kEnd) base = static_cast<long long>(h->file->size());
   } catch (const IoError&) {
     return -1;
   }

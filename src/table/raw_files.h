@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "table/env.h"
+#include "table/table_types.h"
 
 namespace vorna::table {
 
@@ -24,11 +25,9 @@ class RawFiles {
   ~RawFiles();
   RawFiles(const RawFiles&) = delete;
   RawFiles& operator=(const RawFiles&) = delete;
-  // mode 0 read only, 2 read and write (1, write only, is opened read-write).
-  int open(const std::filesystem::path& path, int mode);
+  int open(const std::filesystem::path& path, RawMode mode);
   int create(const std::filesystem::path& path);
-  // origin 0 from the start, 1 from the current position, 2 from the end.
-  long long seek(int handle, long long offset, int origin);
+  long long seek(int handle, long long offset, SeekFrom origin);
   // Up to n bytes from the position (which moves past all bytes read), cut
   // before the first zero byte.
   std::string read(int handle, std::size_t n);

@@ -16,7 +16,7 @@ TableFile::TableFile(Env& env, const std::filesystem::path& path, OpenMode mode)
   try {
     file_ = env.open(path, mode);
   } catch (const IoError& e) {
-    throw TableError(io_fault(e), name_);
+    throw TableError(io_fault(e), name_, TableFault::kSystem);
   }
 }
 
@@ -33,7 +33,7 @@ void TableFile::sync() {
   try {
     file_->sync();
   } catch (const IoError& e) {
-    throw TableError(io_fault(e), name_);
+    throw TableError(io_fault(e), name_, TableFault::kSystem);
   }
   written_ = false;
 }
@@ -42,7 +42,7 @@ bool TableFile::lock_whole_file(LockKind kind) {
   try {
     return file_->lock_whole_file(kind);
   } catch (const IoError& e) {
-    throw TableError(io_fault(e), name_);
+    throw TableError(io_fault(e), name_, TableFault::kSystem);
   }
 }
 
@@ -50,17 +50,17 @@ std::size_t TableFile::read_at(std::uint64_t offset, void* buf, std::size_t n) {
   try {
     return file_->read_at(offset, buf, n);
   } catch (const IoError& e) {
-    throw TableError(io_fault(e), name_);
+    throw TableError(io_fault(e), name_, TableFault::kSystem);
   }
 }
 
 void TableFile::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
-  if (read_only_) throw TableError("opened read only: cannot write", name_);
+  if (read_only_) throw TableError("файл открыт только для чтения: записать в него нельзя", name_);
   written_ = true;
   try {
     file_->write_at(offset, buf, n);
   } catch (const IoError& e) {
-    throw TableError(io_fault(e), name_);
+    throw TableError(io_fault(e), name_, TableFault::kSystem);
   }
 }
 
@@ -68,7 +68,7 @@ std::uint64_t TableFile::size() {
   try {
     return file_->size();
   } catch (const IoError& e) {
-    throw TableError(io_fault(e), name_);
+    throw TableError(io_fault(e), name_, TableFault::kSystem);
   }
 }
 
@@ -76,26 +76,26 @@ FileStamp TableFile::stamp() {
   try {
     return file_->stamp();
   } catch (const IoError& e) {
-    throw TableError(io_fault(e), name_);
+    throw TableError(io_fault(e), name_, TableFault::kSystem);
   }
 }
 
 void TableFile::truncate(std::uint64_t size) {
-  if (read_only_) throw TableError("opened read only: cannot truncate", name_);
+  if (read_only_) throw TableError("файл открыт только для чтения: изменить его длину нельзя", name_);
   written_ = true;
   try {
     file_->truncate(size);
   } catch (const IoError& e) {
-    throw TableError(io_fault(e), name_);
+    throw TableError(io_fault(e), name_, TableFault::kSystem);
   }
 }
 
 bool TableFile::lock(std::uint64_t start, std::uint64_t len, LockKind kind, bool wait) {
-  if (read_only_ && kind == LockKind::kWrite) throw TableError("opened read only: cannot take a write lock", name_);
+  if (read_only_ && kind == LockKind::kWrite) throw TableError("файл открыт только для чтения: заблокировать его для записи нельзя", name_);
   try {
     return file_->lock(start, len, kind, wait);
   } catch (const IoError& e) {
-    throw TableError(io_fault(e), name_);
+    throw TableError(io_fault(e), name_, TableFault::kSystem);
   }
 }
 
@@ -103,7 +103,7 @@ void TableFile::unlock(std::uint64_t start, std::uint64_t len) {
   try {
     file_->unlock(start, len);
   } catch (const IoError& e) {
-    throw TableError(io_fault(e), name_);
+    throw TableError(io_fault(e), name_, TableFault::kSystem);
   }
 }
 

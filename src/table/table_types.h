@@ -14,21 +14,52 @@
 
 namespace vorna::table {
 
-// Every table-layer failure other than a sharing conflict: the fault and the
-// file it concerns.
+// What a TableError is about, for callers that answer each differently: a
+// damaged file is a case for the repair, a full one for a new base, a system
+// refusal for the user's disk, a refused request for another try or another
+// choice.
+enum class TableFault {
+  kDamaged,  // the file's bytes break its format
+  kFull,     // a limit of the format: the file can take no more records or pages
+  kSystem,   // the operating system refused an open, read, write or lock
+  kRefused,  // the request cannot be served as made: another copy holds the
+             // file, it was opened read only, no such field or alias, a value
+             // that does not fit its field
+};
+
+// Every table-layer failure other than a sharing conflict and a misuse: the
+// fault and the file it concerns. error() is a Russian sentence in UTF-8
+// that names no file; file() is the path as the caller gave it.
 class TableError : public std::runtime_error {
  public:
-  TableError(std::string error, std::string file)
-      : std::runtime_error(error + " (" + file + ")"), error_(std::move(error)), file_(std::move(file)) {}
+  TableError(std::string error, std::string file, TableFault kind = TableFault::kRefused)
+      : std::runtime_error(error + " (" + file + ")"), error_(std::move(error)), file_(std::move(file)), kind_(kind) {}
   const std::string& error() const { return error_; }
   const std::string& file() const { return file_; }
+  TableFault kind() const { return kind_; }
 
  private:
   std::string error_;
   std::string file_;
+  TableFault kind_;
+};
+
+// A call the table layer's contract forbids (a write to a record this copy
+// has not locked, a hold ended twice, write-back asked of a shared file): a
+// fault of the calling code, never of the files. Kept apart from TableError
+// so that nothing mistakes it for damage and sends the user to the repair.
+class TableMisuse : public std::logic_error {
+ public:
+  TableMisuse(const std::string& error, const std::string& file)
+      : std::logic_error("внутренняя ошибка VORNA: " + error + " (" + file + ")") {}
 };
 
 using Number = long long;
+
+// How a raw file (a sentence body file, a transcript) is opened, and where a
+// seek in it counts from.
+enum class RawMode { kReadOnly, kReadWrite };
+enum class SeekFrom { kStart, kCurrent, kEnd };
 
 // A write a table or index still owes its file (held back, see
 // DbfTable::set_write_back): `bytes` at `offset` of the file named `file`

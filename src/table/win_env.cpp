@@ -12,7 +12,10 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <system_error>
 #include <thread>
+
+#include "table/system_fault.h"
 
 namespace vorna::table {
 namespace {
@@ -25,17 +28,43 @@ std::string utf8_of(const wchar_t* text, int length) {
   return out;
 }
 
-// The system's own words for an error code, with the code beside them.
-std::string os_error(const std::string& what, DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0,
-                     nullptr);
-  std::string said = text ? utf8_of(text, static_cast<int>(length)) : std::string();
-  if (text) LocalFree(text);
-  while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == '.')) said.pop_back();
-  return what + ": " + (said.empty() ? "error" : said) + " (" + std::to_string(code) + ")";
+// Why a step failed, in Russian: the codes a user can act on by name, others
+// by number (the system's own words follow its language, which may not be
+// the program's).
+std::string cause(DWORD code) {
+  using std::errc;
+  static const std::map<DWORD, errc> as_errno = {
+      {ERROR_ACCESS_DENIED, errc::permission_denied},
+      {ERROR_FILE_NOT_FOUND, errc::no_such_file_or_directory},
+      {ERROR_PATH_NOT_FOUND, errc::no_such_file_or_directory},
+      {ERROR_DISK_FULL, errc::no_space_on_device},
+      {ERROR_HANDLE_DISK_FULL, errc::no_space_on_device},
+      {ERROR_WRITE_PROTECT, errc::read_only_file_system},
+      {ERROR_FILENAME_EXCED_RANGE, errc::filename_too_long},
+      {ERROR_FILE_EXISTS, errc::file_exists},
+      {ERROR_ALREADY_EXISTS, errc::file_exists},
+      {ERROR_TOO_MANY_OPEN_FILES, errc::too_many_files_open},
+      {ERROR_NOT_ENOUGH_MEMORY, errc::not_enough_memory},
+      {ERROR_OUTOFMEMORY, errc::not_enough_memory},
+      {ERROR_DIR_NOT_EMPTY, errc::directory_not_empty},
+      {ERROR_NOT_READY, errc::io_error},
+      {ERROR_CRC, errc::io_error},
+      {ERROR_READ_FAULT, errc::io_error},
+      {ERROR_WRITE_FAULT, errc::io_error},
+      {ERROR_NOT_SAME_DEVICE, errc::cross_device_link},
+      {ERROR_SHARING_VIOLATION, errc::device_or_resource_busy},
+      {ERROR_LOCK_VIOLATION, errc::device_or_resource_busy},
+  };
+  const auto known = as_errno.find(code);
+  if (known != as_errno.end()) return system_fault_text(std::make_error_code(known->second));
+  return "системная ошибка " + std::to_string(code);
+}
+
+std::string os_error(const std::string& what, DWORD code) { return what + ": " + cause(code); }
+
+// A failure std::filesystem reported: a Windows code, or an errno value.
+std::string cause(const std::error_code& ec) {
+  return ec.category() == std::system_category() ? cause(static_cast<DWORD>(ec.value())) : system_fault_text(ec);
 }
 
 bool is_sharing_fault(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
@@ -104,7 +133,7 @@ class WinFile final : public File {
   WinFile& operator=(const WinFile&) = delete;
 
   std::size_t read_at(std::uint64_t offset, void* buf, std::size_t n) override {
-    usable("read failed");
+    usable("не удалось прочитать файл");
     auto* out = static_cast<char*>(buf);
     std::size_t done = 0;
     while (done < n) {
@@ -114,7 +143,7 @@ class WinFile final : public File {
       if (!ReadFile(handle_, out + done, ask, &got, &o)) {
         const DWORD code = GetLastError();
         if (code == ERROR_HANDLE_EOF) break;
-        throw IoError(name_, os_error("read failed", code));
+        throw IoError(name_, os_error("не удалось прочитать файл", code));
       }
       if (got == 0) break;
       done += got;
@@ -123,32 +152,32 @@ class WinFile final : public File {
   }
 
   void write_at(std::uint64_t offset, const void* buf, std::size_t n) override {
-    usable("write failed");
+    usable("не удалось записать в файл");
     const auto* in = static_cast<const char*>(buf);
     std::size_t done = 0;
     while (done < n) {
       OVERLAPPED o = at(offset + done);
       DWORD put = 0;
       const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n - done, 1u << 30));
-      if (!WriteFile(handle_, in + done, ask, &put, &o)) throw IoError(name_, os_error("write failed", GetLastError()));
-      if (put == 0) throw IoError(name_, "write failed: nothing written");
+      if (!WriteFile(handle_, in + done, ask, &put, &o)) throw IoError(name_, os_error("не удалось записать в файл", GetLastError()));
+      if (put == 0) throw IoError(name_, "не удалось записать в файл: система не записала ни байта");
       done += put;
     }
   }
 
   std::uint64_t size() override {
-    usable("cannot read the file size");
+    usable("не удалось узнать размер файла");
     LARGE_INTEGER bytes;
-    if (!GetFileSizeEx(handle_, &bytes)) throw IoError(name_, os_error("cannot read the file size", GetLastError()));
+    if (!GetFileSizeEx(handle_, &bytes)) throw IoError(name_, os_error("не удалось узнать размер файла", GetLastError()));
     return static_cast<std::uint64_t>(bytes.QuadPart);
   }
 
   void truncate(std::uint64_t size) override {
-    usable("cannot truncate");
+    usable("не удалось изменить длину файла");
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end))
-      throw IoError(name_, os_error("cannot truncate", GetLastError()));
+      throw IoError(name_, os_error("не удалось изменить длину файла", GetLastError()));
   }
 
   // LockFileEx stacks locks of one handle where fcntl replaces them: a range
@@ -176,7 +205,7 @@ class WinFile final : public File {
 
   void sync() override {
     if (handle_ == INVALID_HANDLE_VALUE || !(access_ & GENERIC_WRITE)) return;
-    if (!FlushFileBuffers(handle_)) throw IoError(name_, os_error("cannot flush to disk", GetLastError()));
+    if (!FlushFileBuffers(handle_)) throw IoError(name_, os_error("не удалось сохранить записанное на диск", GetLastError()));
   }
 
   // The share mode is a property of the handle: the file is opened again with
@@ -193,8 +222,8 @@ class WinFile final : public File {
     const DWORD code = granted ? ERROR_SUCCESS : GetLastError();
     if (!granted) {
       handle_ = CreateFileW(here.c_str(), access_, share_, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (handle_ == INVALID_HANDLE_VALUE) throw IoError(name_, os_error("cannot open again", GetLastError()));
-      if (!is_sharing_fault(code)) throw IoError(name_, os_error("cannot change the share mode", code));
+      if (handle_ == INVALID_HANDLE_VALUE) throw IoError(name_, os_error("не удалось открыть файл снова", GetLastError()));
+      if (!is_sharing_fault(code)) throw IoError(name_, os_error("не удалось сменить режим совместного доступа к файлу", code));
     } else {
       share_ = share;
     }
@@ -228,14 +257,14 @@ class WinFile final : public File {
       return true;
     const DWORD code = GetLastError();
     if (!wait && (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING)) return false;
-    throw IoError(name_, os_error("lock failed", code));
+    throw IoError(name_, os_error("не удалось заблокировать запись файла", code));
   }
 
   void release(std::uint64_t start, std::uint64_t len) {
     OVERLAPPED o = at(start);
     if (!UnlockFileEx(handle_, 0, static_cast<DWORD>(len & 0xFFFFFFFFu), static_cast<DWORD>(len >> 32), &o)) {
       const DWORD code = GetLastError();
-      if (code != ERROR_NOT_LOCKED) throw IoError(name_, os_error("unlock failed", code));
+      if (code != ERROR_NOT_LOCKED) throw IoError(name_, os_error("не удалось снять блокировку записи файла", code));
     }
   }
 
@@ -311,8 +340,34 @@ void Env::rename(const std::filesystem::path& from, const std::filesystem::path&
     OpenNames::of_this_process().renamed(from.native(), to.native());
     return;
   }
-  throw IoError(utf8_name(to), os_error("cannot rename " + utf8_name(from) + " to it", code));
+  throw IoError(utf8_name(to), os_error("не удалось записать файл на его место", code));
 }
+
+void Env::create_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) throw IoError(utf8_name(path), cause(ec));
+  if (kind_of(path) != FileKind::kFolder)
+    throw IoError(utf8_name(path), system_fault_text(std::make_error_code(std::errc::not_a_directory)));
+}
+
+std::vector<std::filesystem::path> Env::list_folder(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename());
+  if (ec) throw IoError(utf8_name(path), cause(ec));
+  return names;
+}
+
+void Env::remove_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  if (ec) throw IoError(utf8_name(path), cause(ec));
+}
+
+// Windows keeps no folder to sync: a rename is written through instead.
+void Env::sync_folder(const std::filesystem::path&) {}
 
 std::unique_ptr<File> WinEnv::open(const std::filesystem::path& path, OpenMode mode) {
   const DWORD access = mode == OpenMode::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
@@ -320,11 +375,11 @@ std::unique_ptr<File> WinEnv::open(const std::filesystem::path& path, OpenMode m
   const std::string name = utf8_name(path);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    throw IoError(name, "cannot open: is a folder");
+    throw IoError(name, "это папка, а не файл");
   HANDLE h = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    if (!is_sharing_fault(code)) throw IoError(name, os_error("cannot open", code));
+    if (!is_sharing_fault(code)) throw IoError(name, os_error("не удалось открыть файл", code));
   }
   return std::make_unique<WinFile>(h, path.native(), name, access);
 }
@@ -348,7 +403,7 @@ bool WinEnv::remove(const std::filesystem::path& path) {
 
 void WinEnv::copy(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
-    throw IoError(utf8_name(to), os_error("cannot copy from " + utf8_name(from), GetLastError()));
+    throw IoError(utf8_name(to), os_error("не удалось скопировать сюда файл " + utf8_name(from), GetLastError()));
 }
 
 LocalTime WinEnv::now() {

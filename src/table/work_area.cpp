@@ -52,7 +52,7 @@ void WorkArea::close() {
 
 int WorkArea::field(std::string_view name) const {
   const int f = table_.field_index(name);
-  if (f < 0) throw TableError("no field " + std::string(name) + " in the table", table_.name());
+  if (f < 0) throw TableError("в таблице нет поля " + std::string(name), table_.name());
   return f;
 }
 
@@ -85,9 +85,9 @@ void WorkArea::at_phantom(bool bof, bool eof) {
 
 void WorkArea::at_entry(const IndexEntry& e) {
   if (e.recno == 0 || (e.recno > table_.count() && e.recno > table_.refresh_count()))
-    throw TableError("damaged index: entry for record " + std::to_string(e.recno) + " beyond the table's " +
-                         std::to_string(table_.count()) + " records",
-                     indexes_[order_ - 1].file->name());
+    throw TableError(std::string(ntx::kDamagedPrefix) + "ключ ссылается на запись " + std::to_string(e.recno) +
+                         ", а в таблице всего " + std::to_string(table_.count()) + " записей",
+                     indexes_[order_ - 1].file->name(), TableFault::kDamaged);
   at_record(e.recno);
   cursor_ = e;
   cursor_valid_ = true;
@@ -256,7 +256,7 @@ void WorkArea::skip_by(Index& ix, long long count) {
 
 void WorkArea::seek(std::string_view key, bool soft) {
   commit();
-  if (order_ == 0) throw TableError("seek without a controlling index", table_.name());
+  if (order_ == 0) throw TableMisuse("поиск по ключу без главного индекса", table_.name());
   if (memory_) return seek_by(memory_->indexes[order_ - 1], key, soft);
   seek_by(*indexes_[order_ - 1].file, key, soft);
 }
@@ -299,7 +299,7 @@ std::string_view WorkArea::record_bytes() {
 }
 
 std::string_view WorkArea::index_key() {
-  if (order_ == 0) throw TableError("no controlling index to take a key from", table_.name());
+  if (order_ == 0) throw TableMisuse("ключ записи спрошен без главного индекса", table_.name());
   if (cursor_valid_) return cursor_.key;
   load();
   const std::size_t i = static_cast<std::size_t>(order_ - 1);
@@ -316,20 +316,17 @@ bool WorkArea::deleted() {
 void WorkArea::require_writable(const char* what) {
   drop_memory_copy();
   if (phantom_)
-    throw TableError(std::string("cannot ") + what + " of the record after the last (record " +
-                         std::to_string(recno_) + ")",
-                     table_.name());
+    throw TableMisuse(std::string(what) + ": запись " + std::to_string(recno_) + " за последней", table_.name());
   if (!table_.exclusive() && std::find(locks_.begin(), locks_.end(), recno_) == locks_.end())
-    throw TableError(std::string("cannot ") + what + ": record " + std::to_string(recno_) +
-                         " is not locked by this copy",
-                     table_.name());
+    throw TableMisuse(std::string(what) + ": запись " + std::to_string(recno_) + " не заблокирована этой копией",
+                      table_.name());
   load();
   if (!dirty_ && !pending_append_) on_disk_ = record_;
   dirty_ = true;
 }
 
 void WorkArea::put_padded(int f, std::string_view value) {
-  require_writable("write a field");
+  require_writable("запись в поле");
   const std::size_t width = table_.fields()[f].width;
   const std::size_t n = std::min(width, value.size());
   std::uint8_t* at = record_.data() + table_.field_offset(f);
@@ -338,7 +335,7 @@ void WorkArea::put_padded(int f, std::string_view value) {
 }
 
 void WorkArea::set_deleted(bool on) {
-  require_writable("mark a record deleted");
+  require_writable("пометка записи");
   record_[0] = static_cast<std::uint8_t>(on ? dbf::kDeletedFlag : dbf::kLiveFlag);
 }
 
@@ -407,7 +404,7 @@ bool WorkArea::append_blank(const std::function<void()>& under_append_lock) {
 void WorkArea::zap() {
   drop_memory_copy();
   commit();
-  if (!table_.exclusive()) throw TableError("cannot empty a table opened shared", table_.name());
+  if (!table_.exclusive()) throw TableMisuse("очистка таблицы, открытой не монопольно", table_.name());
   table_.remove_all_records();
   for (auto& ix : indexes_) ix.file->clear();
   at_phantom(true, true);
@@ -457,17 +454,17 @@ void WorkArea::open_index(const std::filesystem::path& path, const KeyFunctions&
   try {
     ix = std::make_unique<NtxIndex>(env_, path, table_.exclusive(), cache_pages_, read_only_);
   } catch (const SharingViolation&) {
-    throw TableError("index opened exclusively by another copy", path.string());
+    throw TableError("индекс монопольно открыт другой копией VORNA; закройте её и повторите", path.string());
   }
   auto source = resolve_expression(table_.header(), table_.name(), ix->expression(), functions, ix->name());
   if (!source)
-    throw TableError("unknown key expression \"" + ix->expression() + "\" (neither a field of " + table_.name() +
-                         " nor a registered key function)",
+    throw TableError("неизвестное выражение ключа \"" + ix->expression() + "\" (это не поле таблицы " +
+                         table_.name() + " и не известная функция ключа)",
                      ix->name());
   if (source->is_field() && source->field_width() != ix->key_size())
-    throw TableError("key size " + std::to_string(ix->key_size()) + " disagrees with the width " +
-                         std::to_string(source->field_width()) + " of field " + ix->expression(),
-                     ix->name());
+    throw TableError(std::string(ntx::kDamagedPrefix) + "длина ключа " + std::to_string(ix->key_size()) +
+                         " не равна ширине " + std::to_string(source->field_width()) + " поля " + ix->expression(),
+                     ix->name(), TableFault::kDamaged);
   if (table_.write_back()) ix->set_write_back(true);
   indexes_.push_back({std::move(ix), std::move(*source)});
   if (indexes_.size() == 1) order_ = 1;
@@ -480,13 +477,13 @@ void WorkArea::create_index(const std::filesystem::path& path, std::string_view 
   commit();
   auto source = resolve_expression(table_.header(), table_.name(), expression, functions, path.string());
   if (!source)
-    throw TableError("unknown key expression \"" + std::string(expression) + "\" (neither a field of " +
-                         table_.name() + " nor a registered key function)",
+    throw TableError("неизвестное выражение ключа \"" + std::string(expression) + "\" (это не поле таблицы " +
+                         table_.name() + " и не известная функция ключа)",
                      path.string());
   const unsigned key_size = source->natural_size();
   if (key_size == 0 || key_size > ntx::kMaxKeySize)
-    throw TableError("key expression \"" + std::string(expression) + "\" gives keys of " + std::to_string(key_size) +
-                         " bytes (must be 1 to 256)",
+    throw TableError("выражение ключа \"" + std::string(expression) + "\" даёт ключи длиной " +
+                         std::to_string(key_size) + " байт (нужно от 1 до 256)",
                      path.string());
   // The keys are read from the file's records: what is held goes there first.
   if (table_.write_back()) flush();
@@ -533,8 +530,8 @@ void WorkArea::clear_indexes() {
 
 void WorkArea::set_order(int order) {
   if (order < 0 || order > static_cast<int>(indexes_.size()))
-    throw TableError("no index order " + std::to_string(order) + " (" + std::to_string(indexes_.size()) +
-                         " open)",
+    throw TableError("нет индекса номер " + std::to_string(order) + " (открыто " + std::to_string(indexes_.size()) +
+                         ")",
                      table_.name());
   commit();
   order_ = order;

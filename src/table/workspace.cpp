@@ -180,13 +180,14 @@ struct Workspace::Impl {
   }
   WorkArea& here() const {
     WorkArea* a = area(current);
-    if (!a) throw TableError("no table open in work area " + std::to_string(current), "work area " + std::to_string(current));
+    if (!a) throw TableError("в рабочей области " + std::to_string(current) + " не открыта таблица",
+                            "рабочая область " + std::to_string(current));
     return *a;
   }
   WorkArea& by_alias(std::string_view alias) const {
     for (const auto& a : areas)
       if (a && is_alias(a->alias(), alias)) return *a;
-    throw TableError("no open table has the alias " + std::string(alias), std::string(alias));
+    throw TableError("не открыта таблица " + std::string(alias), std::string(alias));
   }
   // The HoldUntilWait alive, if any: the area it holds (null when none or
   // when that table closed) and the index holds taken (empty when let go).
@@ -263,7 +264,7 @@ void Workspace::select(std::string_view alias) {
       return;
     }
   }
-  throw TableError("no open table has the alias " + std::string(alias), std::string(alias));
+  throw TableError("не открыта таблица " + std::string(alias), std::string(alias));
 }
 
 void Workspace::select_free() {
@@ -275,7 +276,7 @@ void Workspace::select_free() {
 void Workspace::select_area(int number) {
   if (number == 0) return select_free();
   if (number < 0 || number > 65535)
-    throw TableError("no work area " + std::to_string(number), "work area " + std::to_string(number));
+    throw TableError("нет рабочей области " + std::to_string(number), "рабочая область " + std::to_string(number));
   impl_->current = number;
 }
 
@@ -298,7 +299,7 @@ void Workspace::open_table(std::string_view file_name) {
   const std::filesystem::path path = path_of(file_name);
   const std::string alias = upper_ascii(path.stem().string());
   if (const int other = area_of(alias))
-    throw TableError("alias " + alias + " already open in work area " + std::to_string(other), path.string());
+    throw TableError("таблица " + alias + " уже открыта в рабочей области " + std::to_string(other), path.string());
   std::unique_ptr<WorkArea> area;
   try {
     area = std::make_unique<WorkArea>(impl_->files, path, alias, impl_->exclusive, impl_->options.index_cache_pages,
@@ -350,7 +351,7 @@ int Workspace::field_number(std::string_view name) const { return impl_->here().
 unsigned Workspace::field_offset(int number) const {
   const WorkArea& a = impl_->here();
   if (number < 0 || static_cast<std::size_t>(number) >= a.table().fields().size())
-    throw TableError("no field number " + std::to_string(number) + " in the table", a.table().name());
+    throw TableError("в таблице нет поля номер " + std::to_string(number), a.table().name());
   return a.table().field_offset(static_cast<std::size_t>(number));
 }
 
@@ -424,7 +425,7 @@ Number Workspace::num_of(std::string_view alias, std::string_view field) const {
 std::string_view Workspace::field_view(int number) const {
   WorkArea& a = impl_->here();
   if (number < 0 || static_cast<std::size_t>(number) >= a.table().fields().size())
-    throw TableError("no field number " + std::to_string(number) + " in the table", a.table().name());
+    throw TableError("в таблице нет поля номер " + std::to_string(number), a.table().name());
   return a.field_bytes(number);
 }
 
@@ -445,7 +446,7 @@ void Workspace::put_field(int f, std::string_view value) {
   const std::string_view text = trim_blanks(value);
   long long whole;
   if (!parse_stored_number(text, whole, nullptr) || text.size() > info.width)
-    throw TableError("value \"" + std::string(value) + "\" does not fit numeric field " + info.name + " (width " +
+    throw TableError("значение \"" + std::string(value) + "\" не подходит числовому полю " + info.name + " (ширина " +
                          std::to_string(info.width) + ")",
                      a.table().name());
   a.put_padded(f, std::string(info.width - text.size(), ' ') + std::string(text));
@@ -456,12 +457,12 @@ void Workspace::put(std::string_view field, Number value) {
   const int f = a.field(field);
   const FieldInfo& info = a.table().fields()[f];
   if (info.type != 'N' && info.type != 'F')
-    throw TableError("number written to field " + info.name + " of type " + std::string(1, info.type),
+    throw TableError("число записывается в поле " + info.name + " типа " + std::string(1, info.type),
                      a.table().name());
   std::string text = std::to_string(value);
   if (info.decimals > 0) text += "." + std::string(info.decimals, '0');
   if (text.size() > info.width)
-    throw TableError("value " + std::to_string(value) + " does not fit numeric field " + info.name + " (width " +
+    throw TableError("значение " + std::to_string(value) + " не помещается в числовое поле " + info.name + " (ширина " +
                          std::to_string(info.width) + ")",
                      a.table().name());
   a.put_padded(f, std::string(info.width - text.size(), ' ') + text);
@@ -637,9 +638,9 @@ std::vector<std::string> Workspace::check_index(std::string_view index_file) {
 
 // --- raw files -----------------------------------------------------------------
 
-int Workspace::raw_open(std::string_view file_name, int mode) { return impl_->raw.open(path_of(file_name), mode); }
+int Workspace::raw_open(std::string_view file_name, RawMode mode) { return impl_->raw.open(path_of(file_name), mode); }
 int Workspace::raw_create(std::string_view file_name) { return impl_->raw.create(path_of(file_name)); }
-long long Workspace::raw_seek(int handle, long long offset, int origin) { return impl_->raw.seek(handle, offset, origin); }
+long long Workspace::raw_seek(int handle, long long offset, SeekFrom origin) { return impl_->raw.seek(handle, offset, origin); }
 std::string Workspace::raw_read(int handle, std::size_t n) { return impl_->raw.read(handle, n); }
 bool Workspace::raw_write(int handle, std::string_view bytes) { return impl_->raw.write(handle, bytes); }
 void Workspace::raw_close(int handle) { impl_->raw.close(handle); }

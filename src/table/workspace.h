@@ -6,12 +6,14 @@
 // on them. Promises: the byte layouts and lock positions of the published
 // dBASE III / NTX formats (see dbf_format.h, ntx_format.h, lock_layout.h);
 // index changes are written to the file as they happen, so another copy sees
-// them at its next seek. Knows nothing of VORNA: no table names, no Russian.
+// them at its next seek. Knows nothing of VORNA's tables: no table names.
 //
 // Errors: a sharing conflict is a result (net_error(), a false lock); every
-// other failure (missing file, damaged header, unknown alias or field, a write
-// without the record lock in shared mode...) throws TableError naming the
-// error and the file.
+// other failure (missing file, damaged header, full file, unknown alias or
+// field...) throws TableError naming the fault, in Russian, its kind and the
+// file. A call the contract forbids (a write to a record this copy has not
+// locked, a seek without an index, emptying a shared table) throws
+// TableMisuse: a fault of the caller, never of the files.
 //
 // One thread only. Positions and record numbers are 1-based.
 #pragma once
@@ -300,9 +302,9 @@ class Workspace {
   std::vector<std::string> check_index(std::string_view index_file);
 
   // --- raw files (handles are small numbers; -1 is a failed open) ---------------
-  int raw_open(std::string_view file_name, int mode);  // 0 read only, 2 read-write
+  int raw_open(std::string_view file_name, RawMode mode);
   int raw_create(std::string_view file_name);
-  long long raw_seek(int handle, long long offset, int origin);  // 0 start, 2 end
+  long long raw_seek(int handle, long long offset, SeekFrom origin);
   // Up to n bytes from the current position, cut before the first zero byte.
   std::string raw_read(int handle, std::size_t n);
   // All bytes at the current position; false when the handle is bad or the write failed.

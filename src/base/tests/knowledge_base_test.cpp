@@ -224,8 +224,6 @@ TEST(IndexResetMarker, WithoutTheFileNothingHappens) {
 
 // --- the retry questions, against another copy in this process --------------
 
-TEST(Retries, ErrorCodeText) { EXPECT_EQ(ERRORKOD(), ".КОД:0.ПОПРОБОВАТЬ СНОВА "_1251); }
-
 TEST(Retries, OpenOfATableHeldExclusively) {
   BaseFolder base;
   table::Workspace holder(base.env, base.path());

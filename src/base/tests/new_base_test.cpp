@@ -4,8 +4,13 @@
 
 #include <fstream>
 
+#include "base/folder_making.h"
 #include "base/remind.h"
 #include "base/schema.h"
+#include "base/staging_folders.h"
+#include "table/env_wrapper.h"
+#include "table/posix_env.h"
+#include "table/tests/temp_folder.h"
 #include "table/index_checker.h"
 #include "base/tests/test_support.h"
 
@@ -92,6 +97,39 @@ TEST(NewBase, CreatesAMissingFolder) {
   table::PosixEnv env;
   create_empty_base(env, dir.path() / "a" / "b");
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "a" / "b" / "CONST.DIA"));
+}
+
+// A folder step the system refuses (a full disk here, through the Env) while
+// the base folder or the hidden staging folder inside it is made: the user
+// reads the folder they gave and the cause, never the staging folder's name.
+TEST(NewBase, FolderThatCannotBeMadeIsNamedAsTheUserGaveIt) {
+  class FullDisk final : public table::EnvWrapper {
+   public:
+    FullDisk(table::Env& base, std::string refused) : EnvWrapper(base), refused_(std::move(refused)) {}
+    void create_folder(const std::filesystem::path& path) override {
+      if (path.filename().string().rfind(refused_, 0) == 0) throw table::IoError(path.string(), "на диске нет места");
+      EnvWrapper::create_folder(path);
+    }
+
+   private:
+    std::string refused_;
+  };
+  table::testing::TempFolder dir;
+  table::PosixEnv posix;
+  const std::filesystem::path chosen = dir.path() / "chosen";
+  for (const char* refused : {"chosen", ".vorna-new-base-"}) {
+    SCOPED_TRACE(refused);
+    FullDisk env(posix, refused);
+    try {
+      StagingFolder staging(env, chosen, 42);
+      ADD_FAILURE() << "made";
+    } catch (const FolderNotMade& e) {
+      const std::string said = e.what();
+      EXPECT_NE(said.find(chosen.string() + " "), std::string::npos) << said;
+      EXPECT_NE(said.find("на диске нет места"), std::string::npos) << said;
+      EXPECT_EQ(said.find(".vorna-new-base"), std::string::npos) << said;
+    }
+  }
 }
 
 TEST(ConstSettings, OverridesAndRefusals) {

@@ -120,7 +120,7 @@ TEST(SentenceStore, ExchangePairIsReadThroughItsOwnHandle) {
   auto copy = base.opened();
   copy->ws.select_free();
   copy->ws.open_table("NSENTNEW.DIA");
-  const int h = copy->ws.raw_open("SENTNEW", 0);
+  const int h = copy->ws.raw_open("SENTNEW", table::RawMode::kReadOnly);
   ASSERT_GE(h, 0);
   copy->ws.go_to(1);
   EXPECT_EQ(RSENT(copy->c, 1, h), "XYZ");

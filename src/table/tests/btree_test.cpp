@@ -111,6 +111,33 @@ TEST(BTreeRemoval, EmptiesAndReusesPages) {
   }
 }
 
+// A hold finished twice would let go of what it no longer has: the index
+// byte and the pages of the hold around it, which another copy could then
+// change under it. Refused as the caller's fault; the outer hold keeps the
+// index until it ends.
+TEST(IndexHolds, FinishedTwiceIsAMisuse) {
+  TempFolder dir;
+  PosixEnv env;
+  SortedKeys none;
+  none.key_size = 4;
+  auto ix = NtxIndex::create(env, dir / "X.NTX", "K", none, false, 16);
+  {
+    NtxIndex::Hold outer(*ix);
+    {
+      NtxIndex::Hold inner(*ix);
+      ix->insert(reinterpret_cast<const std::uint8_t*>("AAAA"), 1);
+      inner.finish();
+      EXPECT_THROW(inner.finish(), TableMisuse);
+    }
+    EXPECT_TRUE(index_byte_held(dir / "X.NTX")) << "let go under the outer hold";
+    outer.finish();
+  }
+  EXPECT_FALSE(index_byte_held(dir / "X.NTX"));
+  IndexEntry e;
+  ASSERT_TRUE(ix->first(e));
+  EXPECT_EQ(e.recno, 1u);
+}
+
 TEST(PageCacheBound, HoldsAtMostItsCapacityAndKeepsRecentPages) {
   PageCache cache(10);
   for (std::uint32_t page = 1; page <= 100; ++page) {

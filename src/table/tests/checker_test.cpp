@@ -49,35 +49,35 @@ TEST_F(Checker, FindsEachKindOfFault) {
         ASSERT_TRUE(w.rlock());
         w.put("WORD", "YAK");
       },
-      "record 1: index key \"DOG  \", record gives \"YAK  \"");
+      "запись 1: ключ в индексе \"DOG  \", а по записи \"YAK  \"");
   expect_fault(
       [&] {
         Workspace w(env, dir.path());
         w.open_table("WORDS.DIA");
         add_words(w, {"FOX"});
       },
-      "record 6 is missing from the index");
+      "записи 6 нет в индексе");
   expect_fault(
       [&] {
         Bytes b = index;
         std::memcpy(b.data() + item(1) + 4, b.data() + item(0) + 4, 4);  // two items for record 4
         write_bytes(dir / "WORDS.NTX", b);
       },
-      "record 4 appears more than once");
+      "запись 4 есть в индексе больше одного раза");
   expect_fault(
       [&] {
         Bytes b = index;
         std::swap_ranges(b.begin() + root + 2, b.begin() + root + 4, b.begin() + root + 4);  // slots 0 and 1
         write_bytes(dir / "WORDS.NTX", b);
       },
-      "is not above the key before it");
+      "не больше ключа перед ним");
   expect_fault(
       [&] {
         Bytes b = index;
         b.resize(b.size() + 1024, 0);
         write_bytes(dir / "WORDS.NTX", b);
       },
-      "page at offset 2048 is neither in the tree nor on the free list");
+      "страницы со смещением 2048 нет ни в дереве, ни в списке свободных");
   expect_fault(
       [&] {
         Bytes b = index;
@@ -85,7 +85,7 @@ TEST_F(Checker, FindsEachKindOfFault) {
         b[9] = 0x04;  // free list starts at the root
         write_bytes(dir / "WORDS.NTX", b);
       },
-      "free page at offset 1024 is also in the tree");
+      "свободная страница со смещением 1024 есть и в дереве");
   expect_fault(
       [&] {
         Bytes b = index;
@@ -93,8 +93,8 @@ TEST_F(Checker, FindsEachKindOfFault) {
         b[12] = 12;
         write_bytes(dir / "WORDS.NTX", b);
       },
-      "key size 4 disagrees with the width 5");
-  expect_fault([&] { std::filesystem::remove(dir / "WORDS.NTX"); }, "cannot open");
+      "длина ключа 4 не равна ширине 5");
+  expect_fault([&] { std::filesystem::remove(dir / "WORDS.NTX"); }, "не удалось открыть файл: такого файла или папки нет");
 }
 
 }  // namespace

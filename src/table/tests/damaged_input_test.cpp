@@ -2,13 +2,32 @@
 // fault, and not one byte of either file written.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "table/tests/table_fixture.h"
 
 namespace vorna::table::testing {
 namespace {
+
+// A message a user reads: a Russian sentence, not the layer's English. Names
+// of fields and formats (WORD, dBASE III) and the paths of files in `folder`
+// may stand in it; English words, which carry lower-case letters, may not.
+::testing::AssertionResult russian(std::string text, const std::filesystem::path& folder) {
+  for (const std::string& path : {folder.string(), folder.generic_string()})
+    for (std::size_t at; (at = text.find(path)) != std::string::npos;) text.erase(at, path.size());
+  if (text.size() < 2 || static_cast<unsigned char>(text[0]) < 0xD0 || static_cast<unsigned char>(text[0]) > 0xD1)
+    return ::testing::AssertionFailure() << "does not begin with a Cyrillic letter: " << text;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (std::islower(static_cast<unsigned char>(text[i])) && std::islower(static_cast<unsigned char>(text[i + 1])))
+      return ::testing::AssertionFailure() << "holds Latin words: " << text;
+  return ::testing::AssertionSuccess();
+}
 
 struct Damage {
   const char* what;
@@ -47,7 +66,9 @@ class DamagedInput : public ::testing::TestWithParam<bool> {
       ADD_FAILURE() << "no error";
     } catch (const TableError& e) {
       EXPECT_NE(e.error().find(d.fault), std::string::npos) << e.what();
+      EXPECT_TRUE(russian(e.error(), dir.path()));
       EXPECT_EQ(std::filesystem::path(e.file()).filename(), file) << e.what();
+      EXPECT_NE(std::string(e.what()).find(e.file()), std::string::npos) << e.what();
     }
     ws.close_all();
     EXPECT_EQ(file_bytes(dir / "WORDS.DIA"), damaged_table);
@@ -63,19 +84,19 @@ class DamagedInput : public ::testing::TestWithParam<bool> {
 TEST_P(DamagedInput, TableHeaders) {
   build();
   const Damage cases[] = {
-      {"empty file", [](Bytes& b) { b.clear(); }, "header cut short"},
-      {"short header", [](Bytes& b) { b.resize(20); }, "header cut short"},
-      {"not dBASE III", [](Bytes& b) { b[0] = 0x30; }, "not a dBASE III table"},
-      {"header length too small", [](Bytes& b) { le16(b, 8, 40); }, "too small"},
-      {"header length beyond the file", [](Bytes& b) { le16(b, 8, 60000); }, "beyond the file"},
-      {"record length", [](Bytes& b) { le16(b, 10, 99); }, "record length 99 disagrees"},
-      {"no end of descriptors", [](Bytes& b) { b[96] = 'X'; le16(b, 8, 96); }, "no end mark"},
-      {"descriptor past the header", [](Bytes& b) { b[96] = 'X'; le16(b, 8, 120); }, "runs past"},
-      {"record count", [](Bytes& b) { le32(b, 4, 1000); }, "record count 1000 beyond the file"},
-      {"file cut inside a record", [](Bytes& b) { b.resize(97 + 99 * 107 + 50); }, "record count 100 beyond"},
-      {"width 0", [](Bytes& b) { b[32 + 16] = 0; }, "width 0"},
-      {"unknown type", [](Bytes& b) { b[32 + 11] = 'X'; }, "unknown type"},
-      {"nameless field", [](Bytes& b) { std::memset(b.data() + 32, 0, 11); }, "has no name"},
+      {"empty file", [](Bytes& b) { b.clear(); }, "файл короче заголовка таблицы"},
+      {"short header", [](Bytes& b) { b.resize(20); }, "файл короче заголовка таблицы"},
+      {"not dBASE III", [](Bytes& b) { b[0] = 0x30; }, "это не таблица dBASE III"},
+      {"header length too small", [](Bytes& b) { le16(b, 8, 40); }, "слишком мала"},
+      {"header length beyond the file", [](Bytes& b) { le16(b, 8, 60000); }, "больше самого файла"},
+      {"record length", [](Bytes& b) { le16(b, 10, 99); }, "длина записи 99 не равна"},
+      {"no end of descriptors", [](Bytes& b) { b[96] = 'X'; le16(b, 8, 96); }, "нет метки конца"},
+      {"descriptor past the header", [](Bytes& b) { b[96] = 'X'; le16(b, 8, 120); }, "выходит за длину заголовка"},
+      {"record count", [](Bytes& b) { le32(b, 4, 1000); }, "в заголовке 1000 записей"},
+      {"file cut inside a record", [](Bytes& b) { b.resize(97 + 99 * 107 + 50); }, "в заголовке 100 записей"},
+      {"нулевой ширины", [](Bytes& b) { b[32 + 16] = 0; }, "нулевой ширины"},
+      {"неизвестного типа", [](Bytes& b) { b[32 + 11] = 'X'; }, "неизвестного типа"},
+      {"nameless field", [](Bytes& b) { std::memset(b.data() + 32, 0, 11); }, "без имени"},
   };
   for (const auto& d : cases) {
     Bytes t = table;
@@ -89,25 +110,25 @@ TEST_P(DamagedInput, IndexFiles) {
   build();
   const unsigned root = index[4] | index[5] << 8 | index[6] << 16 | index[7] << 24;
   const Damage cases[] = {
-      {"short header", [](Bytes& b) { b.resize(600); }, "header page cut short"},
-      {"signature", [](Bytes& b) { le16(b, 0, 7); }, "not an NTX index"},
-      {"key size 0", [](Bytes& b) { le16(b, 14, 0); }, "key size 0"},
-      {"key size 300", [](Bytes& b) { le16(b, 14, 300); le16(b, 12, 308); }, "key size 300"},
-      {"item size", [](Bytes& b) { le16(b, 12, 50); }, "item size 50"},
-      {"keys per page", [](Bytes& b) { le16(b, 18, 200); }, "do not fit a page"},
-      {"root not a page", [](Bytes& b) { le32(b, 4, 1000); }, "root page offset 1000"},
-      {"root outside the file", [](Bytes& b) { le32(b, 4, 1024 * 500); }, "root page offset 512000"},
-      {"free page not a page", [](Bytes& b) { le32(b, 8, 77); }, "free page offset 77"},
-      {"no expression", [](Bytes& b) { std::memset(b.data() + 22, 0, 256); }, "no key expression"},
-      {"unknown expression", [](Bytes& b) { std::memcpy(b.data() + 22, "WORDX", 5); }, "unknown key expression"},
-      {"key size and field width", [](Bytes& b) { le16(b, 14, 90); le16(b, 12, 98); le16(b, 18, 8); }, "disagrees"},
-      {"too many keys in the root", [root](Bytes& b) { le16(b, root, 9); }, "more than the page maximum 8"},
-      {"slot outside the items", [root](Bytes& b) { le16(b, root + 2, 1020); }, "outside its item slots"},
-      {"slot used twice", [root](Bytes& b) { le16(b, root + 4, get16(b, root + 2)); }, "twice"},
+      {"short header", [](Bytes& b) { b.resize(600); }, "страница заголовка обрезана"},
+      {"signature", [](Bytes& b) { le16(b, 0, 7); }, "это не индекс NTX"},
+      {"длина ключа 0 ", [](Bytes& b) { le16(b, 14, 0); }, "длина ключа 0 "},
+      {"длина ключа 300", [](Bytes& b) { le16(b, 14, 300); le16(b, 12, 308); }, "длина ключа 300"},
+      {"item size", [](Bytes& b) { le16(b, 12, 50); }, "размер элемента 50"},
+      {"keys per page", [](Bytes& b) { le16(b, 18, 200); }, "в страницу не помещаются"},
+      {"root not a page", [](Bytes& b) { le32(b, 4, 1000); }, "смещение корневой страницы 1000"},
+      {"root outside the file", [](Bytes& b) { le32(b, 4, 1024 * 500); }, "смещение корневой страницы 512000"},
+      {"free page not a page", [](Bytes& b) { le32(b, 8, 77); }, "смещение свободной страницы 77"},
+      {"no expression", [](Bytes& b) { std::memset(b.data() + 22, 0, 256); }, "нет выражения ключа"},
+      {"unknown expression", [](Bytes& b) { std::memcpy(b.data() + 22, "WORDX", 5); }, "неизвестное выражение ключа"},
+      {"key size and field width", [](Bytes& b) { le16(b, 14, 90); le16(b, 12, 98); le16(b, 18, 8); }, "не равна ширине"},
+      {"too many keys in the root", [root](Bytes& b) { le16(b, root, 9); }, "больше наибольшего для страницы числа 8"},
+      {"slot outside the items", [root](Bytes& b) { le16(b, root + 2, 1020); }, "вне мест для элементов"},
+      {"slot used twice", [root](Bytes& b) { le16(b, root + 4, get16(b, root + 2)); }, "занято дважды"},
       {"child outside the file",
-       [root](Bytes& b) { le32(b, root + get16(b, root + 2), 1024 * 900); }, "outside the file"},
-      {"child not a page", [root](Bytes& b) { le32(b, root + get16(b, root + 2), 1500); }, "not a multiple of 1024"},
-      {"child is the page itself", [root](Bytes& b) { le32(b, root + get16(b, root + 2), root); }, "points at itself"},
+       [root](Bytes& b) { le32(b, root + get16(b, root + 2), 1024 * 900); }, "за концом файла"},
+      {"child not a page", [root](Bytes& b) { le32(b, root + get16(b, root + 2), 1500); }, "не кратное 1024"},
+      {"child is the page itself", [root](Bytes& b) { le32(b, root + get16(b, root + 2), root); }, "ссылается сама на себя"},
       {"entry beyond the table",
        [](Bytes& b) {
          // The first leaf's first key: follow child 0 down from the root.
@@ -119,7 +140,7 @@ TEST_P(DamagedInput, IndexFiles) {
            at = child;
          }
        },
-       "record 4000 beyond"},
+       "ссылается на запись 4000"},
   };
   for (const auto& d : cases) {
     Bytes ix = index;
@@ -143,14 +164,94 @@ TEST_P(DamagedInput, PagesThatLoopBackEndTheDescent) {
   ASSERT_NE(child, 0u);
   ASSERT_NE(u32(child + get16(ix, child + 2)), 0u) << "the tree needs three levels";
   le32(ix, child + get16(ix, child + 2), root);
-  expect_refused({"loop", nullptr, "deeper than"}, "WORDS.NTX", table, ix, [&] {
+  expect_refused({"loop", nullptr, "дерево глубже"}, "WORDS.NTX", table, ix, [&] {
     ws.open_table("WORDS.DIA");
     ws.open_index("WORDS.NTX");
     ws.go_top();
   });
   const auto faults = check(ws, "WORDS.NTX", "WORDS.DIA");
   ASSERT_FALSE(faults.empty());
-  EXPECT_NE(faults[0].find("reached twice"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[0].find("достижима от корня дважды"), std::string::npos) << faults[0];
+}
+
+// Files a user may point VORNA at or leave in the base folder, and requests
+// the files refuse: each a TableError whose words are Russian and whose text
+// names the file by the path given, of the kind the caller answers.
+TEST(UserFacingErrors, RussianAndNamingTheFile) {
+  TempFolder dir;
+  PosixEnv env;
+  const struct Case {
+    const char* what;
+    std::function<void(Workspace&)> use;
+    const char* file;
+    TableFault kind;
+    const char* fault;
+  } cases[] = {
+      {"missing table", [](Workspace& ws) { ws.open_table("MISSING.DIA"); }, "MISSING.DIA", TableFault::kSystem,
+       "такого файла или папки нет"},
+      {"folder in the table's place",
+       [&](Workspace& ws) {
+         std::filesystem::create_directory(dir / "FOLDER.DIA");
+         ws.open_table("FOLDER.DIA");
+       },
+       "FOLDER.DIA", TableFault::kSystem, "папка, а не файл"},
+#ifndef _WIN32
+      {"named pipe in the table's place",
+       [&](Workspace& ws) {
+         ASSERT_EQ(::mkfifo((dir / "PIPE.DIA").c_str(), 0600), 0);
+         ws.open_table("PIPE.DIA");
+       },
+       "PIPE.DIA", TableFault::kSystem, "не обычный файл"},
+#endif
+      {"empty table file",
+       [&](Workspace& ws) {
+         write_bytes(dir / "EMPTY.DIA", {});
+         ws.open_table("EMPTY.DIA");
+       },
+       "EMPTY.DIA", TableFault::kDamaged, "короче заголовка"},
+      {"missing index",
+       [](Workspace& ws) {
+         open_words(ws, {"A"});
+         ws.open_index("NONE.NTX");
+       },
+       "NONE.NTX", TableFault::kSystem, "такого файла или папки нет"},
+      {"index on a numeric field",
+       [](Workspace& ws) {
+         open_words(ws, {"A"});
+         ws.create_index("N.NTX", "N");
+       },
+       "N.NTX", TableFault::kRefused, "только символьные ключи"},
+      {"number too wide for its field",
+       [](Workspace& ws) {
+         open_words(ws, {"A"});
+         ws.go_top();
+         ASSERT_TRUE(ws.rlock());
+         ws.put("N", Number{1234567});
+       },
+       "WORDS.DIA", TableFault::kRefused, "не помещается в числовое поле N"},
+      {"unknown field",
+       [](Workspace& ws) {
+         open_words(ws, {"A"});
+         (void)ws.str("NOSUCH");
+       },
+       "WORDS.DIA", TableFault::kRefused, "нет поля NOSUCH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace ws(env, dir.path());
+    try {
+      c.use(ws);
+      ADD_FAILURE() << "no error";
+    } catch (const TableError& e) {
+      EXPECT_TRUE(russian(e.error(), dir.path()));
+      EXPECT_NE(e.error().find(c.fault), std::string::npos) << e.error();
+      EXPECT_EQ(e.kind(), c.kind) << e.what();
+      EXPECT_EQ(std::filesystem::path(e.file()), dir / c.file) << e.what();
+      EXPECT_NE(std::string(e.what()).find((dir / c.file).string()), std::string::npos) << e.what();
+    }
+    ws.close_all();
+    std::filesystem::remove(dir / "WORDS.DIA");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedAndExclusive, DamagedInput, ::testing::Values(false, true),

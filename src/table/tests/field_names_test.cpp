@@ -126,7 +126,7 @@ TEST(FieldNames, WorkspaceFieldsByAnyCase) {
     (void)ws.str("WORDS");
     FAIL() << "an unknown field was read";
   } catch (const TableError& e) {
-    EXPECT_EQ(e.error(), "no field WORDS in the table");
+    EXPECT_EQ(e.error(), "в таблице нет поля WORDS");
   }
 }
 

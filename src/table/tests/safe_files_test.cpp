@@ -160,7 +160,7 @@ TEST(SafeFiles, ForeignKeyExpressions) {
     ws.open_index("WORDS.NTX");
     ADD_FAILURE() << "an index on a numeric field was opened";
   } catch (const TableError& e) {
-    EXPECT_NE(e.error().find("numeric field N"), std::string::npos) << e.what();
+    EXPECT_NE(e.error().find("числовое поле N"), std::string::npos) << e.what();
     EXPECT_EQ(std::filesystem::path(e.file()).filename(), "WORDS.NTX");
   }
   EXPECT_THROW(ws.create_index("NUM.NTX", "N"), TableError);

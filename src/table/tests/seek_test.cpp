@@ -157,7 +157,7 @@ TEST_P(Seek, KeyFunctionIndex) {
 
 TEST_P(Seek, SeekWithoutIndexIsAnError) {
   open_words(ws, {"A"});
-  EXPECT_THROW(ws.seek("A"), TableError);
+  EXPECT_THROW(ws.seek("A"), TableMisuse);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedAndExclusive, Seek, ::testing::Values(false, true),

@@ -47,21 +47,26 @@ TEST_F(Sharing, RecordLockReleaseRules) {
   b.unlock();
 }
 
+// A write without the record lock is the caller's fault, not the file's: a
+// TableMisuse, which nothing takes for damage, and the record stays as it was.
 TEST_F(Sharing, WritesNeedTheRecordLock) {
   a.go_to(1);
-  EXPECT_THROW(a.put("WORD", "X"), TableError);
-  EXPECT_THROW(a.set_deleted(true), TableError);
+  EXPECT_THROW(a.put("WORD", "X"), TableMisuse);
+  EXPECT_THROW(a.set_deleted(true), TableMisuse);
   ASSERT_TRUE(a.rlock());
   a.put("WORD", "ZEBRA");
   a.unlock();
-  EXPECT_THROW(a.put("WORD", "Y"), TableError);
+  EXPECT_THROW(a.put("WORD", "Y"), TableMisuse);
+  a.go_to(1);
+  EXPECT_EQ(a.str("WORD"), "ZEBRA");
+  EXPECT_FALSE(a.deleted());
   // The other copy sees the record and its new key at its next look.
   b.seek("ZEBRA");
   EXPECT_TRUE(b.found());
   EXPECT_EQ(b.recno(), 1u);
   b.seek("ONE");
   EXPECT_FALSE(b.found());
-  EXPECT_THROW(a.zap(), TableError);
+  EXPECT_THROW(a.zap(), TableMisuse);
 }
 
 // A hold kept between waits: taken at the first lookup, kept across record
@@ -105,7 +110,7 @@ TEST_F(Sharing, IndexHeldBetweenWaitsIsLetGoBeforeEachOne) {
   EXPECT_TRUE(b.found());
   EXPECT_EQ(b.recno(), 4u);
   b.set_order(0);
-  EXPECT_THROW(b.index_key(), TableError);
+  EXPECT_THROW(b.index_key(), TableMisuse);
   a.close_all();
   b.close_all();
   EXPECT_EQ(check(a, "WORDS.NTX", "WORDS.DIA"), std::vector<std::string>{});
@@ -427,7 +432,7 @@ TEST_F(Sharing, ReadOnlyCopyReadsBesideAWriterAndWritesNothing) {
   EXPECT_EQ(r.reccount(), 4u);
 
   EXPECT_FALSE(r.rlock());
-  EXPECT_THROW(r.put("WORD", "X"), TableError);
+  EXPECT_THROW(r.put("WORD", "X"), TableMisuse);
   EXPECT_THROW(r.append_blank(), TableError);
 
   Workspace x(env, dir.path());
