@@ -36,16 +36,16 @@ void ChainGuard::judge(long record) {
   records_ = static_cast<long>(refc_.known_reccount());
   if (record < 1 || record > records_ || steps_ > records_) records_ = static_cast<long>(refc_.reccount());
   if (record < 1 || record > records_) missing(record);
-  if (steps_ > records_) fail("loops back at record " + std::to_string(record));
+  if (steps_ > records_) fail("возвращается по кругу к записи " + std::to_string(record));
 }
 
 void ChainGuard::missing(long record) const {
-  fail("links to record " + std::to_string(record) + ", which does not exist");
+  fail("ведёт к записи " + std::to_string(record) + ", которой нет");
 }
 
 void ChainGuard::fail(const std::string& what) const {
-  throw table::TableError("the reference chain of stem \"" + text::cp866_to_utf8(stem_) + "\" " + what,
-                          "REFC.DIA");
+  throw table::TableError("цепочка ссылок основы \"" + text::cp866_to_utf8(stem_) + "\" " + what,
+                          "REFC.DIA", table::TableFault::kDamaged);
 }
 
 // --- the weighting's scan ----------------------------------------------------

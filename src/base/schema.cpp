@@ -125,17 +125,17 @@ void write_const_settings(table::Workspace& ws, const std::vector<Setting>& sett
     std::vector<Checked> checked;
     for (const auto& [name, value] : settings) {
       const FieldInfo* f = find_field(ws.fields(), name);
-      if (!f) throw TableError("no setting field " + name, kFile);
+      if (!f) throw TableError("нет поля настройки " + name, kFile);
       Checked c{f, value};
       if (f->type == 'N') {
         if (!parse_whole_number(value, c.number))
-          throw TableError("setting " + name + ": not a whole number: '" + value + "'", kFile);
+          throw TableError("настройка " + name + ": не целое число: '" + value + "'", kFile);
         if (digits_of(c.number) > f->width)
-          throw TableError("setting " + name + ": " + value + " does not fit " +
-                               std::to_string(f->width) + " positions", kFile);
+          throw TableError("настройка " + name + ": " + value + " не помещается в " +
+                               std::to_string(f->width) + " знаков", kFile);
       } else if (value.size() > f->width) {
-        throw TableError("setting " + name + ": text longer than " + std::to_string(f->width) +
-                             " characters", kFile);
+        throw TableError("настройка " + name + ": текст длиннее " + std::to_string(f->width) +
+                             " знаков", kFile);
       }
       checked.push_back(c);
     }

@@ -94,8 +94,9 @@ std::optional<long> store_sentence(Context& c, std::string_view body, bool scram
       const int npoz = ws.field_number("NPOZ");
       std::vector<std::uint8_t> previous(ws.record_length());
       if (ws.read_records(static_cast<std::uint32_t>(number - 1), 1, previous.data()) != 1)
-        throw table::TableError("record " + std::to_string(number - 1) + " vanished while appending",
-                                "NSENT.DIA");
+        throw table::TableError("запись " + std::to_string(number - 1) +
+                                    " пропала, пока к таблице добавлялась следующая",
+                                "NSENT.DIA", table::TableFault::kDamaged);
       const std::size_t at = ws.field_offset(npoz);
       start = table::stored_number(std::string_view(reinterpret_cast<const char*>(previous.data()) + at,
                                                     ws.fields()[static_cast<std::size_t>(npoz)].width));

@@ -6,11 +6,31 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string>
 
 namespace vorna::exchange {
 namespace {
 
-std::string describe(zip_error_t* error) { return zip_error_strerror(error); }
+// libzip's own texts are English; the faults a user can meet are said in
+// Russian, and any other keeps libzip's words after its number.
+std::string describe(zip_error_t* error) {
+  switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP: return "это не архив ZIP";
+    case ZIP_ER_INCONS: return "архив повреждён: его части не согласуются";
+    case ZIP_ER_MEMORY: return "не хватает памяти";
+    case ZIP_ER_CRC: return "не сходится контрольная сумма CRC";
+    case ZIP_ER_EOF: return "архив обрывается раньше конца";
+    case ZIP_ER_COMPNOTSUPP: return "метод сжатия не поддерживается";
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return "архив зашифрован";
+    case ZIP_ER_ZLIB: return "сжатые данные повреждены";
+    case ZIP_ER_READ: return "архив не читается";
+    default: return "ошибка libzip " + std::to_string(zip_error_code_zip(error)) + " (" + zip_error_strerror(error) + ")";
+  }
+}
+
+std::string describe(zip_t* archive) { return describe(zip_get_error(archive)); }
 
 struct SourceDeleter {
   void operator()(zip_source_t* s) const { zip_source_free(s); }
@@ -27,14 +47,14 @@ std::string drain(zip_source_t* src) {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_source_stat(src, &st) < 0 || !(st.valid & ZIP_STAT_SIZE))
-    throw ArchiveError("the finished archive has no size: " + describe(zip_source_error(src)));
+    throw ArchiveError("у готового архива нет размера: " + describe(zip_source_error(src)));
   std::string out(static_cast<std::size_t>(st.size), '\0');
   if (zip_source_open(src) < 0)
-    throw ArchiveError("the finished archive cannot be read: " + describe(zip_source_error(src)));
+    throw ArchiveError("готовый архив не читается: " + describe(zip_source_error(src)));
   zip_int64_t got = out.empty() ? 0 : zip_source_read(src, out.data(), out.size());
   zip_source_close(src);
   if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-    throw ArchiveError("the finished archive was read short");
+    throw ArchiveError("готовый архив прочитан не до конца");
   return out;
 }
 
@@ -47,13 +67,13 @@ std::string build_zip(const std::vector<ArchiveMember>& members) {
   if (!buffer) {
     std::string what = describe(&error);
     zip_error_fini(&error);
-    throw ArchiveError("no memory for the archive: " + what);
+    throw ArchiveError("не хватает памяти для архива: " + what);
   }
   ArchivePtr archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
   if (!archive) {
     std::string what = describe(&error);
     zip_error_fini(&error);
-    throw ArchiveError("the archive cannot be started: " + what);
+    throw ArchiveError("не удаётся начать архив: " + what);
   }
   zip_error_fini(&error);
   // The archive frees the buffer source when it is closed or discarded; keep
@@ -63,16 +83,16 @@ std::string build_zip(const std::vector<ArchiveMember>& members) {
   for (const ArchiveMember& m : members) {
     // The member's bytes stay owned by `members` until zip_close has read them.
     zip_source_t* data = zip_source_buffer(archive.get(), m.bytes.data(), m.bytes.size(), 0);
-    if (!data) throw ArchiveError(m.name + ": " + zip_strerror(archive.get()));
+    if (!data) throw ArchiveError(m.name + ": " + describe(archive.get()));
     zip_int64_t index = zip_file_add(archive.get(), m.name.c_str(), data, ZIP_FL_ENC_CP437);
     if (index < 0) {
       zip_source_free(data);
-      throw ArchiveError(m.name + ": " + zip_strerror(archive.get()));
+      throw ArchiveError(m.name + ": " + describe(archive.get()));
     }
     if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) < 0)
-      throw ArchiveError(m.name + ": " + zip_strerror(archive.get()));
+      throw ArchiveError(m.name + ": " + describe(archive.get()));
   }
-  if (zip_close(archive.get()) < 0) throw ArchiveError(zip_strerror(archive.get()));
+  if (zip_close(archive.get()) < 0) throw ArchiveError(describe(archive.get()));
   archive.release();  // closed: nothing left to discard
   return drain(buffer.get());
 }
@@ -83,7 +103,7 @@ namespace {
 // `not_archive` starts the message of the ArchiveError thrown when it cannot.
 ArchivePtr open_for_reading(std::string_view bytes, const std::string& not_archive) {
   // libzip takes an empty file for an empty new archive; as input it is none.
-  if (bytes.empty()) throw ArchiveError(not_archive + ": no bytes");
+  if (bytes.empty()) throw ArchiveError(not_archive + ": файл пуст");
   zip_error_t error;
   zip_error_init(&error);
   SourcePtr buffer(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
@@ -112,23 +132,23 @@ std::string upper_ascii(std::string s) {
 }  // namespace
 
 std::vector<ArchiveMember> read_zip(std::string_view bytes) {
-  ArchivePtr archive = open_for_reading(bytes, "not a readable ZIP archive");
+  ArchivePtr archive = open_for_reading(bytes, "это не архив ZIP или он не читается");
   std::vector<ArchiveMember> out;
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st) < 0)
-      throw ArchiveError(zip_strerror(archive.get()));
+      throw ArchiveError(describe(archive.get()));
     ArchiveMember m;
     m.name = st.name;
     m.compression = st.comp_method;
     m.bytes.resize(static_cast<std::size_t>(st.size));
     zip_file_t* f = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
-    if (!f) throw ArchiveError(m.name + ": " + zip_strerror(archive.get()));
+    if (!f) throw ArchiveError(m.name + ": " + describe(archive.get()));
     zip_int64_t got = m.bytes.empty() ? 0 : zip_fread(f, m.bytes.data(), m.bytes.size());
     zip_fclose(f);
     if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-      throw ArchiveError(m.name + ": member read short or damaged");
+      throw ArchiveError(m.name + ": файл в архиве повреждён или прочитан не до конца");
     out.push_back(std::move(m));
   }
   return out;
@@ -149,7 +169,7 @@ std::vector<ArchiveMember> read_exchange_zip(std::string_view bytes, const std::
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
-    if (zip_stat_index(z, index, 0, &st) < 0) throw ArchiveError("архив повреждён: " + std::string(zip_strerror(z)));
+    if (zip_stat_index(z, index, 0, &st) < 0) throw ArchiveError("архив повреждён: " + std::string(describe(z)));
     const std::string name = st.name ? st.name : "";
     const std::string quoted = "\"" + name + "\"";
     if (name.find("..") != std::string::npos) throw ArchiveError("имя с \"..\" в архиве: " + quoted);
@@ -190,7 +210,7 @@ std::vector<ArchiveMember> read_exchange_zip(std::string_view bytes, const std::
     m.compression = st.comp_method;
     m.bytes.resize(static_cast<std::size_t>(st.size));
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    if (!f) throw ArchiveError("файл " + quoted + " не читается: " + zip_strerror(z));
+    if (!f) throw ArchiveError("файл " + quoted + " не читается: " + describe(z));
     // One byte more than stated is asked for: data longer than the stated size shows itself.
     char extra = 0;
     const zip_int64_t got = m.bytes.empty() ? 0 : zip_fread(f, m.bytes.data(), m.bytes.size());

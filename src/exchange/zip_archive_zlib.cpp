@@ -48,7 +48,7 @@ std::uint32_t crc_of(std::string_view data) {
 std::string deflate_raw(const std::string& data, const std::string& name) {
   z_stream z{};
   if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw ArchiveError(name + ": the compressor cannot start");
+    throw ArchiveError(name + ": сжатие не запускается");
   std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
@@ -57,7 +57,7 @@ std::string deflate_raw(const std::string& data, const std::string& name) {
   const int rc = deflate(&z, Z_FINISH);
   out.resize(z.total_out);
   deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw ArchiveError(name + ": compression failed");
+  if (rc != Z_STREAM_END) throw ArchiveError(name + ": сжатие не удалось");
   return out;
 }
 
@@ -92,7 +92,7 @@ std::string upper_ascii(std::string s) {
 // The directory of the archive in `bytes`. Throws ArchiveError starting with
 // `not_archive` for bytes that are no archive or whose structure is damaged.
 std::vector<Entry> directory(std::string_view bytes, const std::string& not_archive) {
-  if (bytes.size() < kEndSize) throw ArchiveError(not_archive + ": too short for a ZIP archive");
+  if (bytes.size() < kEndSize) throw ArchiveError(not_archive + ": слишком короток для архива ZIP");
   // The end record is last, followed only by a comment of up to 64 KiB.
   std::size_t end = std::string_view::npos;
   const std::size_t lowest = bytes.size() > kEndSize + 0xFFFF ? bytes.size() - kEndSize - 0xFFFF : 0;
@@ -102,19 +102,19 @@ std::vector<Entry> directory(std::string_view bytes, const std::string& not_arch
       break;
     }
   }
-  if (end == std::string_view::npos) throw ArchiveError(not_archive + ": no end of the central directory");
+  if (end == std::string_view::npos) throw ArchiveError(not_archive + ": нет конца оглавления архива");
   const unsigned count = get16(bytes, end + 10);
   const std::uint32_t dir_size = get32(bytes, end + 12), dir_at = get32(bytes, end + 16);
   if (get16(bytes, end + 4) != 0 || get16(bytes, end + 6) != 0 || get16(bytes, end + 8) != count)
-    throw ArchiveError(not_archive + ": an archive in several parts");
-  if (dir_at == 0xFFFFFFFFu || count == 0xFFFF) throw ArchiveError(not_archive + ": a ZIP64 archive");
-  if (std::uint64_t{dir_at} + dir_size > end) throw ArchiveError(not_archive + ": the central directory lies outside");
+    throw ArchiveError(not_archive + ": архив из нескольких частей");
+  if (dir_at == 0xFFFFFFFFu || count == 0xFFFF) throw ArchiveError(not_archive + ": архив ZIP64");
+  if (std::uint64_t{dir_at} + dir_size > end) throw ArchiveError(not_archive + ": оглавление архива лежит за его пределами");
 
   std::vector<Entry> entries;
   std::size_t at = dir_at;
   for (unsigned i = 0; i < count; ++i) {
     if (at + kCentralSize > std::uint64_t{dir_at} + dir_size || get32(bytes, at) != kCentralSignature)
-      throw ArchiveError(not_archive + ": the central directory is damaged");
+      throw ArchiveError(not_archive + ": оглавление архива повреждено");
     Entry e;
     e.made_by = get16(bytes, at + 4) >> 8;
     e.flags = get16(bytes, at + 8);
@@ -126,22 +126,22 @@ std::vector<Entry> directory(std::string_view bytes, const std::string& not_arch
     e.attributes = get32(bytes, at + 38);
     const std::uint32_t local = get32(bytes, at + 42);
     if (at + kCentralSize + name_len + extra_len + comment_len > std::uint64_t{dir_at} + dir_size)
-      throw ArchiveError(not_archive + ": the central directory is damaged");
+      throw ArchiveError(not_archive + ": оглавление архива повреждено");
     e.name.assign(bytes.substr(at + kCentralSize, name_len));
     at += kCentralSize + name_len + extra_len + comment_len;
     if (e.packed == 0xFFFFFFFFu || e.size == 0xFFFFFFFFu || local == 0xFFFFFFFFu)
-      throw ArchiveError(not_archive + ": a ZIP64 member \"" + e.name + "\"");
+      throw ArchiveError(not_archive + ": файл ZIP64 \"" + e.name + "\"");
 
     // The local header must name the same member and leave its data inside.
     if (std::uint64_t{local} + kLocalSize > dir_at || get32(bytes, local) != kLocalSignature)
-      throw ArchiveError(not_archive + ": the local header of \"" + e.name + "\" is missing");
+      throw ArchiveError(not_archive + ": нет локального заголовка файла \"" + e.name + "\"");
     const unsigned local_name = get16(bytes, local + 26), local_extra = get16(bytes, local + 28);
     if (local + kLocalSize + local_name > dir_at ||
         bytes.substr(local + kLocalSize, local_name) != e.name || get16(bytes, local + 8) != e.method)
-      throw ArchiveError(not_archive + ": the headers of \"" + e.name + "\" disagree");
+      throw ArchiveError(not_archive + ": заголовки файла \"" + e.name + "\" не совпадают");
     e.data_at = local + kLocalSize + local_name + local_extra;
     if (std::uint64_t{e.data_at} + e.packed > dir_at)
-      throw ArchiveError(not_archive + ": the data of \"" + e.name + "\" runs past its end");
+      throw ArchiveError(not_archive + ": данные файла \"" + e.name + "\" выходят за конец архива");
     entries.push_back(std::move(e));
   }
   return entries;
@@ -151,7 +151,7 @@ std::vector<Entry> directory(std::string_view bytes, const std::string& not_arch
 // checksum; `damaged` and `size_differs` start the messages of the faults.
 std::string unpack(std::string_view bytes, const Entry& e, const std::string& damaged,
                    const std::string& size_differs) {
-  if (e.flags & kEncryptedFlag) throw ArchiveError(damaged + ": encrypted");
+  if (e.flags & kEncryptedFlag) throw ArchiveError(damaged + ": зашифрован");
   const std::string_view packed = bytes.substr(e.data_at, e.packed);
   std::string out;
   if (e.method == kStored) {
@@ -162,7 +162,7 @@ std::string unpack(std::string_view bytes, const Entry& e, const std::string& da
     // than the stated size shows itself.
     out.assign(std::size_t{e.size} + 1, '\0');
     z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw ArchiveError(damaged + ": the decompressor cannot start");
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw ArchiveError(damaged + ": распаковка не запускается");
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
     z.avail_in = static_cast<uInt>(packed.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -172,13 +172,13 @@ std::string unpack(std::string_view bytes, const Entry& e, const std::string& da
     const std::string why = z.msg ? z.msg : "";
     inflateEnd(&z);
     if (rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && produced == out.size()))
-      throw ArchiveError(damaged + ": " + (why.empty() ? "the deflated data ends early" : why));
+      throw ArchiveError(damaged + ": " + (why.empty() ? "сжатые данные обрываются" : why));
     if (produced != e.size) throw ArchiveError(size_differs);
     out.resize(produced);
   } else {
-    throw ArchiveError(damaged + ": compression method " + std::to_string(e.method) + " is not supported");
+    throw ArchiveError(damaged + ": метод сжатия " + std::to_string(e.method) + " не поддерживается");
   }
-  if (crc_of(out) != e.crc) throw ArchiveError(damaged + ": CRC mismatch");
+  if (crc_of(out) != e.crc) throw ArchiveError(damaged + ": не сходится контрольная сумма CRC");
   return out;
 }
 
@@ -188,11 +188,11 @@ std::string build_zip(const std::vector<ArchiveMember>& members) {
   const auto [time, date] = dos_now();
   std::string out, central;
   for (const ArchiveMember& m : members) {
-    if (m.name.size() > 0xFFFF) throw ArchiveError(m.name + ": name too long for a ZIP archive");
+    if (m.name.size() > 0xFFFF) throw ArchiveError(m.name + ": имя слишком длинное для архива ZIP");
     const bool deflated = !m.bytes.empty();
     const std::string data = deflated ? deflate_raw(m.bytes, m.name) : std::string();
     if (m.bytes.size() >= 0xFFFFFFFFu || data.size() >= 0xFFFFFFFFu || out.size() >= 0xFFFFFFFFu)
-      throw ArchiveError(m.name + ": too large for a ZIP archive without ZIP64");
+      throw ArchiveError(m.name + ": слишком велик для архива ZIP без ZIP64");
     const std::uint32_t crc = crc_of(m.bytes);
     const auto offset = static_cast<std::uint32_t>(out.size());
     auto common = [&](std::string& to) {
@@ -223,7 +223,7 @@ std::string build_zip(const std::vector<ArchiveMember>& members) {
     central += m.name;
   }
   if (members.size() >= 0xFFFF || out.size() + central.size() >= 0xFFFFFFFFu)
-    throw ArchiveError("too many or too large members for a ZIP archive without ZIP64");
+    throw ArchiveError("слишком много или слишком большие файлы для архива ZIP без ZIP64");
   const auto dir_at = static_cast<std::uint32_t>(out.size());
   out += central;
   put32(out, kEndSignature);
@@ -239,11 +239,11 @@ std::string build_zip(const std::vector<ArchiveMember>& members) {
 
 std::vector<ArchiveMember> read_zip(std::string_view bytes) {
   std::vector<ArchiveMember> out;
-  for (const Entry& e : directory(bytes, "not a readable ZIP archive")) {
+  for (const Entry& e : directory(bytes, "это не архив ZIP или он не читается")) {
     ArchiveMember m;
     m.name = e.name;
     m.compression = static_cast<int>(e.method);
-    m.bytes = unpack(bytes, e, e.name, e.name + ": member read short or damaged");
+    m.bytes = unpack(bytes, e, e.name, e.name + ": файл в архиве повреждён или прочитан не до конца");
     out.push_back(std::move(m));
   }
   return out;

@@ -89,7 +89,7 @@ class Cursor {
   Cursor(Workspace& ws, int area, int) : ws_(ws), area_(area) {}
   static int area_for(Workspace& ws, std::string_view alias) {
     const int area = ws.area_of(alias);
-    if (area == 0) throw TableError("no open table has the alias " + std::string(alias), std::string(alias));
+    if (area == 0) throw TableError("не открыта таблица " + std::string(alias), std::string(alias));
     return area;
   }
 

@@ -27,12 +27,23 @@ TEST(ZipArchive, HoldsExactlyItsMembersDeflatedAndUnchanged) {
   }
 }
 
-TEST(ZipArchive, RefusesWhatIsNotAnArchive) {
-  EXPECT_THROW(read_zip("PK\x03\x04 this is not really a zip file"), ArchiveError);
-  EXPECT_THROW(read_zip(""), ArchiveError);
+// The refusal reaches the user inside the import's message, so it is said in
+// Russian whatever the archive code underneath (libzip or zlib) found.
+TEST(ZipArchive, RefusesWhatIsNotAnArchiveInRussian) {
   std::string cut = build_zip({{"SENTNEW", std::string(5000, 'A')}});
   cut.resize(cut.size() / 2);
-  EXPECT_THROW(read_zip(cut), ArchiveError);
+  const std::string not_zip = "PK\x03\x04 this is not really a zip file";
+  for (const std::string& bytes : {not_zip, std::string(), cut}) {
+    try {
+      read_zip(bytes);
+      ADD_FAILURE() << "accepted " << bytes.size() << " bytes";
+    } catch (const ArchiveError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("\xD0"), std::string::npos) << text;  // a Cyrillic letter
+      for (const char* english : {"the ", "not ", "read", "damaged", "archive", "member"})
+        EXPECT_EQ(text.find(english), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace
