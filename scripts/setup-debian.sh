@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build clang libclang-rt-14-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       libwxgtk3.2-dev libzip-dev zlib1g-dev libedit-dev
-      unzip xvfb xdotool x11-utils imagemagick libx11-dev
+      unzip xvfb xdotool x11-utils x11-xkb-utils imagemagick libx11-dev
       dpkg-dev desktop-file-utils appstream man-db lintian
       # Russian text for the benchmarks on real bases (bench/bench_real_text.cpp)
       fortunes-ru manpages-ru doublecmd-help-ru aptitude-doc-ru developers-reference-ru

@@ -80,6 +80,7 @@ file_dialog() { "$tool" list | awk -v main="$window" '$1 != main && $4 != "vorna
 has_file_dialog() { test -n "$(file_dialog)"; }
 wait_for 20 has_file_dialog || fail "no file dialog after the menu item"
 sleep 0.5
+latin_group
 xdotool key ctrl+l
 sleep 0.3
 xdotool key ctrl+a

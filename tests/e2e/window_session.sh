@@ -10,7 +10,7 @@ require_window_tools() {
     exit 77
   fi
   local need
-  for need in xdotool import; do
+  for need in xdotool import setxkbmap; do
     command -v "$need" >/dev/null || { echo "FAIL: $need is missing (see scripts/setup-debian.sh)"; exit 1; }
   done
 }
@@ -38,4 +38,12 @@ start_display() {
   wait_for 10 test -s "$1/display" || { cat "$1/xvfb.log"; fail "Xvfb did not start"; }
   display=":$(head -n1 "$1/display")"
   export DISPLAY=$display
+  # A Russian group beside the Latin one: xdotool then types Cyrillic through
+  # keys the map already has, instead of remapping a spare key for each letter
+  # (which a busy server now and then misses, garbling the phrase).
+  setxkbmap -layout us,ru || fail "setxkbmap could not add the Russian group"
 }
+
+# xdotool leaves the Russian group locked after a Cyrillic letter; Latin text
+# and shortcuts go after the key that locks the first group again.
+latin_group() { xdotool key ISO_First_Group; }

@@ -172,6 +172,7 @@ menu_item() {
 pick_in_file_dialog() {
   wait_for 10 other_windows "$window" || fail "no file dialog for $1"
   sleep 0.5
+  latin_group
   xdotool key ctrl+l
   sleep 0.3
   xdotool key ctrl+a
