@@ -119,11 +119,11 @@ std::filesystem::path cached_base() {
   const auto start = std::chrono::steady_clock::now();
   {
     Session s(building);
-    s.st.IDIAL = "OTEXT";
+    s.st.IDIAL = DialogueMode::kTextImport;
     Corpus corpus(42);
     for (long i = 0; i < kSentences; ++i) {
       s.st.SENTINMAL = corpus.sentence();
-      DIFSENT(s.c, text::trim(s.st.SENTINMAL), "ВХ"_866);
+      DIFSENT(s.c, text::trim(s.st.SENTINMAL), Direction::kIncoming);
     }
   }
   const double seconds =

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/modes.h"
+
 namespace vorna {
 
 struct AnalysisState {
@@ -17,7 +19,7 @@ struct AnalysisState {
   std::vector<char> MTYP;         // whole-word flag
   long IVES = 0;                  // weight of the next word added (SBORMAS may lower it)
   long IVESDOB = 0;               // ending bonus of the current word
-  std::string IOTV;               // direction mark of this sentence ("ВХ"/"ВЫХ", CP866)
+  Direction IOTV = Direction::kIncoming;  // whose sentence this is
   long LASTSENT = 0;              // sentence stored by this analysis; 0 when none
   // Why a phrase that the learning rules let through was still not stored:
   // the base holds the most sentences a reference can name, or the phrase

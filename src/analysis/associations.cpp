@@ -283,7 +283,7 @@ void FTRIAD(Context& c, AnalysisState& a, std::string_view word, bool whole_word
   if (!MIMA(c.ws, c.st, trimmed, bounds.LMIN, bounds.LMAX)) return;
   const std::string_view stem = trimmed.substr(0, static_cast<std::size_t>(bounds.LMIN));
 
-  if (text::begins_with(c.st.IDIAL, w.D)) {
+  if (c.st.IDIAL == DialogueMode::kConversation) {
     FPARW(c.ws, c.st, stem);
     TriadWalker walker(c, a);
     walker.scan_a(stem, bounds);

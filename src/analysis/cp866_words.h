@@ -16,9 +16,6 @@ struct Cp866Words {
   // Vowels of the stem rules, Cyrillic and Latin, as a byte lookup.
   std::array<bool, 256> vowel{};
 
-  // Mode and direction marks.
-  std::string D, VYKH;
-
   // Phrase gender: nouns, endings and the marks.
   std::string ZHENSHCHINA, MUZHCHINA;
   std::array<std::string, 5> feminine2;  // ЛА НА АЯ ЯЯ КА

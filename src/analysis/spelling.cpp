@@ -69,7 +69,7 @@ bool ORFO(table::Workspace& ws, std::string_view stem) {
 
 bool ORFOFRAZ(Context& c, std::string_view phrase) {
   const auto& w = analysis_detail::cp866_words();
-  if (text::begins_with(c.st.IOTV, w.VYKH) || !text::begins_with(c.st.IDIAL, w.D)) {
+  if (c.st.IOTV == Direction::kOutgoing || c.st.IDIAL != DialogueMode::kConversation) {
     return true;
   }
 

@@ -78,7 +78,7 @@ std::string open_base(Context& c, bool to_learn) {
       settle_interrupted_checkpoint(c);
     }
     c.ws.set_soft_seek(true);
-    c.st.IDIAL = "Д"_866;
+    c.st.IDIAL = DialogueMode::kConversation;
     OPENALL(c);
     if (!c.st.IESTIND)
       return "индексы базы в " + c.ws.folder().string() +

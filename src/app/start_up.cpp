@@ -33,7 +33,7 @@ std::string start_up(Context& c) {
     throw DamagedBase(std::move(findings));
   consume_index_reset_marker(c);
   c.ws.set_soft_seek(true);
-  c.st.IDIAL = "Д"_866;
+  c.st.IDIAL = DialogueMode::kConversation;
 
   OPENALL(c, [&](std::vector<std::string>& settled) { settle_and_check(c, settled); });
   if (c.st.base_read_only) {

@@ -7,11 +7,8 @@ namespace vorna {
 using text::operator""_866;
 
 ProgramState::ProgramState()
-    : POLCHEL("0"),
-      // The separators in the order word splitting and wrapping expect them.
-      SRAZD(" ,.:;!?-/[]{}()<>+_$=\\'\""),
-      IOTV("ВХ"_866),
-      IDIAL("Д"_866) {
+    : // The separators in the order word splitting and wrapping expect them.
+      SRAZD(" ,.:;!?-/[]{}()<>+_$=\\'\"") {
   MPAR.assign(1, 0);
   weights.init(0);
 }

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/modes.h"
 #include "base/reference_cache.h"
 #include "base/sentence_twins.h"
 #include "base/use_counts.h"
@@ -53,13 +54,13 @@ struct ProgramState {
   std::string OTVETD;     // last answer line shown (CP1251)
   int LWORDMIN = 3;
   int PIBLMAX = 0, PIMAX = 0;  // runner-up of the last maximum search
-  std::string POLCHEL;    // "0", "М" or "Ж"
+  Gender POLCHEL = Gender::kUnknown;
   std::string VERSDIAL = "5.3";
   std::string SRAZD;      // the 24 word separators
-  std::string IOTV;       // "ВХ" / "ВЫХ"
+  Direction IOTV = Direction::kIncoming;
   std::string SYM1310 = "\r\n";
   long NOMFR = 0;         // phrases answered
-  std::string IDIAL;      // "Д", "OBAZ", "OTEXT"
+  DialogueMode IDIAL = DialogueMode::kConversation;
   int IFSENT = -1;        // raw handle of SENT
   int KOLF = 0;           // slots of a REFC record
   double ISENT = 1;       // turn factor

@@ -9,8 +9,6 @@ using text::operator""_866;
 const CueWords& cue_words() {
   static const CueWords words = [] {
     CueWords w;
-    w.vx = "ВХ"_866;
-    w.vyx = "ВЫХ"_866;
     w.sya = "СЯ"_866;
     w.s_soft = "СЬ"_866;
     w.reflexive = {"САМ"_866, "СЕБЯ"_866, "СОБОЙ"_866, "СЕБЕ"_866, "САМОСТОЯТЕЛЬНО"_866};
@@ -28,16 +26,13 @@ const CueWords& cue_words() {
     w.one_zh = "1Ж"_866;
     w.two_m = "2М"_866;
     w.two_zh = "2Ж"_866;
-    w.obaz = "OBAZ";
-    w.otext = "OTEXT";
     return w;
   }();
   return words;
 }
 
 bool in_import_mode(const ProgramState& st) {
-  const auto& w = cue_words();
-  return text::begins_with(st.IDIAL, w.obaz) || text::begins_with(st.IDIAL, w.otext);
+  return st.IDIAL != DialogueMode::kConversation;
 }
 
 }  // namespace vorna::engine_detail

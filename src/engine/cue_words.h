@@ -10,20 +10,18 @@
 namespace vorna::engine_detail {
 
 struct CueWords {
-  std::string vx, vyx;                  // direction marks "ВХ", "ВЫХ"
   std::string sya, s_soft;              // reflexive endings "СЯ", "СЬ"
   std::vector<std::string> reflexive;   // self-reference words
   std::vector<std::string> question, exclamation, ellipsis;
   std::string gl, sui, su, pri;         // ending-class beginnings
   std::string m, zh, ya;                // "М", "Ж", "Я"
   std::string one_m, one_zh, two_m, two_zh;  // POLFRAZ marks
-  std::string obaz, otext;              // import modes of IDIAL
 };
 
 // The one immutable set, built on first use.
 const CueWords& cue_words();
 
-// An import is running (IDIAL begins with "OBAZ" or "OTEXT"): phrases are
+// An import is running (IDIAL is not the conversation): phrases are
 // learned without the conversation's ending step, and no weight is used.
 bool in_import_mode(const ProgramState& st);
 

@@ -43,13 +43,14 @@ Answer opening_answer(Context& c, long NSLU) {
   if (c.st.last_answer != 0) note_said(c.st, SENTFIRST);
   if (!ends_a_sentence(SENTFIRST)) SENTFIRST += '.';
   const std::string outgoing = text::cp1251_to_cp866(SENTFIRST);
-  DIFSENT(c, text::trim(outgoing), cue_words().vyx);
+  DIFSENT(c, text::trim(outgoing), Direction::kOutgoing);
   return {NACDIAL(c.env, SENTFIRST), Answer::Form::kLine};
 }
 
 bool addresses_other_gender(const ProgramState& st, const std::string& PPOLFRAZ) {
   const auto& w = cue_words();
-  return (PPOLFRAZ == w.two_m && st.POLCHEL == w.zh) || (PPOLFRAZ == w.two_zh && st.POLCHEL == w.m);
+  return (PPOLFRAZ == w.two_m && st.POLCHEL == Gender::kFemale) ||
+         (PPOLFRAZ == w.two_zh && st.POLCHEL == Gender::kMale);
 }
 
 }  // namespace
@@ -77,7 +78,7 @@ Answer OTVETVORNA(Context& c, std::string_view PDIAL) {
   st.NOMFR += 1;
   st.SENTINMAL = std::string(PDIAL);
   st.SENTIN = std::string(PDIAL);  // the caller hands it over upper-cased already
-  DIFSENT(c, text::trim(st.SENTIN), cue_words().vx);
+  DIFSENT(c, text::trim(st.SENTIN), Direction::kIncoming);
   st.ISENT += st.settings.ISHSENT;
 
   Answer answer;
@@ -92,7 +93,7 @@ Answer OTVETVORNA(Context& c, std::string_view PDIAL) {
     }
     if (answer.text.empty()) answer = {"VORNA: " + text::CONVRB(OTV), Answer::Form::kLine};
     const std::string outgoing = text::cp1251_to_cp866(OTV);
-    DIFSENT(c, text::trim(outgoing), cue_words().vyx);
+    DIFSENT(c, text::trim(outgoing), Direction::kOutgoing);
   }
   c.ui.cursor_arrow();
   return answer;

@@ -20,7 +20,7 @@ using engine_detail::cue_words;
 double stem_gain(const ProgramState& st, const AnalysisState& a, int LPARW) {
   const auto& s = st.settings;
   double IREZVES = 2.0 * st.ISENT * static_cast<double>(a.IVES + (LPARW >= 6 ? s.IVESDL : 0));
-  if (a.IOTV == cue_words().vyx) IREZVES = s.OCVIH == 0 ? 0.0 : IREZVES / s.OCVIH;
+  if (a.IOTV == Direction::kOutgoing) IREZVES = s.OCVIH == 0 ? 0.0 : IREZVES / s.OCVIH;
   return IREZVES;
 }
 
@@ -74,7 +74,7 @@ struct GainSource {
 [[gnu::cold, gnu::noinline]] void tell_gain(const ProgramState& st, const AnalysisState& a, long PSENT,
                                              long long gain, long KOLISP, const GainSource& from) {
   st.on_weight_gain({PSENT, gain, from.entry, from.looked_up, a.IVES, from.whole_word,
-                     a.IOTV == cue_words().vyx, KOLISP});
+                     a.IOTV == Direction::kOutgoing, KOLISP});
 }
 
 // Weights the sentences of one stem's references, in their order. `gains`
@@ -169,7 +169,7 @@ void PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, 
   // PREF2 in a conversation, telling the listener ITYP.
   const bool weigh = !engine_detail::in_import_mode(c.st);
   const ReferenceStop stopped = scan_references(c, a, PARW, LMIN, LMAX, c.st.KOLF, weigh, ITYP);
-  if (c.st.IDOB && ITYP && a.IOTV == cue_words().vx && a.LASTSENT > 0 && LMIN > 0)
+  if (c.st.IDOB && ITYP && a.IOTV == Direction::kIncoming && a.LASTSENT > 0 && LMIN > 0)
     DOBREF(c, PARW.substr(0, std::min<std::size_t>(LMIN, PARW.size())), a.LASTSENT, stopped);
 }
 

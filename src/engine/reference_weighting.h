@@ -37,7 +37,7 @@ void PREF2(Context& c, const AnalysisState& a, std::string_view PPARW, int LMIN,
 
 // PREF2, then, for a whole word of a learned user or imported phrase that was
 // stored (a.LASTSENT > 0), DOBREF of its first LMIN characters.
-// In the import modes (IDIAL "OBAZ", "OTEXT") no weight is added: REF is only
+// In the import modes (IDIAL kBaseImport, kTextImport) no weight is added: REF is only
 // scanned as PREF2 would scan it, and DOBREF takes the record where that scan
 // stopped, so it records exactly the same references.
 void PREF1(Context& c, const AnalysisState& a, std::string_view PARW, int LMIN, int LMAX,

@@ -121,10 +121,10 @@ void decide_learning(Context& c, std::string_view SENTIN, bool incoming, bool co
   }
   const std::string PPOLFRAZ = POLFRAZ(c.st, SENTIN);
   if (PPOLFRAZ == w.one_m) {
-    st.POLCHEL = w.m;
+    st.POLCHEL = Gender::kMale;
     st.IDOB = false;
   } else if (PPOLFRAZ == w.one_zh) {
-    st.POLCHEL = w.zh;
+    st.POLCHEL = Gender::kFemale;
   }
 }
 
@@ -165,16 +165,16 @@ const std::string& base_full_message() {
   return s;
 }
 
-void DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV, AnalysisState* out) {
+void DIFSENT(Context& c, std::string_view SENTIN, Direction IOTV, AnalysisState* out) {
   const auto& w = cue_words();
   auto& st = c.st;
   const bool conversation = !in_import_mode(st);
-  const bool incoming = IOTV == w.vx;
+  const bool incoming = IOTV == Direction::kIncoming;
 
   AnalysisState a;
   // The direction mark is this analysis's own: the program state's IOTV, which
   // the spelling check of the next turn reads, is left as it was.
-  a.IOTV = std::string(IOTV);
+  a.IOTV = IOTV;
   a.IVESDOB = 0;
   std::string PROD, W, PW, MAKET, PMAKET;
 

@@ -17,7 +17,7 @@ namespace vorna {
 
 // Analysis and learning of one sentence.
 //   SENTIN: CP866 upper case, trimmed by the caller.
-//   IOTV:   direction mark, "ВХ"_866 (user or imported phrase) or "ВЫХ"_866
+//   IOTV:   direction: kIncoming (user or imported phrase) or kOutgoing
 //           (the program's own phrase, never learned).
 // Reads st.IDIAL (the ending step, the short-phrase warning and the masculine
 // first-person rule run in conversation mode only) and st.SENTINMAL, the body
@@ -40,7 +40,7 @@ const std::string& base_full_message();  // CP1251
 // every such phrase (stop_word_message()).
 const std::string& stop_word_message();  // CP1251
 
-void DIFSENT(Context& c, std::string_view SENTIN, std::string_view IOTV,
+void DIFSENT(Context& c, std::string_view SENTIN, Direction IOTV,
              AnalysisState* out = nullptr);
 
 }  // namespace vorna

@@ -48,15 +48,15 @@ ExchangeOutcome PZIP(Context& c, const ExchangeSettings& settings = {});
 
 // Import of the exchange pair NSENTNEW.DIA + SENTNEW from the program's folder:
 // every sentence is shown and, when the user accepts it, learned in mode
-// "OBAZ". The whole pair is checked before the first sentence is offered.
+// kBaseImport. The whole pair is checked before the first sentence is offered.
 ExchangeOutcome OBED(Context& c);
 
 // Import of FRAZ.TXT: every line (ended by CR, LF or CR LF, or by the end of
-// the file) of more than 10 characters is learned in mode "OTEXT", without
+// the file) of more than 10 characters is learned in mode kTextImport, without
 // questions. Progress goes to ui.progress(lines done, lines in the file).
 ExchangeOutcome OBEDT(Context& c);
 
-// Sets IDIAL to "OTEXT" for its lifetime and puts the previous value back:
+// Sets IDIAL to kTextImport for its lifetime and puts the previous value back:
 // learn_text_line expects it, so that the analysis skips the ending step, the
 // short-phrase warning and the triad search.
 class TextImportMode {
@@ -68,7 +68,7 @@ class TextImportMode {
 
  private:
   ProgramState& st_;
-  std::string previous_;
+  DialogueMode previous_;
 };
 
 // A line of a text import (window text, CP1251, without its line end) as the
@@ -83,7 +83,7 @@ bool text_import_learns(std::string_view prepared);
 // One line of a text import (window text, CP1251, without its line end):
 // prepared (text_import_line) and, when the import learns it, handed trimmed
 // to DIFSENT as the user's phrase. Returns whether the line was handed to the analysis (the
-// analysis may still decline to store it). REQUIRES: IDIAL is "OTEXT"
+// analysis may still decline to store it). REQUIRES: IDIAL is kTextImport
 // (TextImportMode) and the base is open. `out`, when given and the line was
 // handed over, receives the analysis (LASTSENT, refusal).
 bool learn_text_line(Context& c, std::string_view line_cp1251, AnalysisState* out = nullptr);

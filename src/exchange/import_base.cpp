@@ -150,7 +150,6 @@ ExchangeOutcome OBED(Context& c) {
   static const std::string kStatus = "Идет процесс импорта фраз из базы данных. Подождите, пожалуйста."_1251;
   static const std::string kOffer = "Включить эту фразу в базу данных?"_1251;
   static const std::string kDone = "ИМПОРТ БАЗ ЗАКОНЧЕН УСПЕШНО!"_1251;
-  static const std::string kIncoming = "ВХ"_866;
 
   const std::optional<std::filesystem::path> chosen = c.ui.choose_file(source_request(c));
   if (!chosen) return ExchangeOutcome::Cancelled;
@@ -172,7 +171,7 @@ ExchangeOutcome OBED(Context& c) {
     return ExchangeOutcome::Returned;
   }
 
-  c.st.IDIAL = "OBAZ";
+  c.st.IDIAL = DialogueMode::kBaseImport;
   const long total = pair->size();
   long damaged = 0, stored = 0, stopped = 0, twins = 0;
   exchange::ProgressReport progress(c.ui, total);
@@ -205,7 +204,7 @@ ExchangeOutcome OBED(Context& c) {
         ++twins;
       } else if (c.ui.yes_no(kOffer)) {
         AnalysisState analysis;
-        DIFSENT(c, learned, kIncoming, &analysis);
+        DIFSENT(c, learned, Direction::kIncoming, &analysis);
         // Another copy may have filled the base since the question.
         if (analysis.refusal == AnalysisState::Refusal::kBaseFull) return stop_full(n);
         if (analysis.refusal == AnalysisState::Refusal::kStopWord) ++stopped;

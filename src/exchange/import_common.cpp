@@ -37,9 +37,8 @@ std::string no_place_to_learn(const Context& c) {
 }
 
 void return_to_conversation(ProgramState& st, ui::Port& ui) {
-  static const std::string kConversation = "Д"_866;
   static const std::string kPrompt = "Введите свою мысль, пожалуйста."_1251;
-  st.IDIAL = kConversation;
+  st.IDIAL = DialogueMode::kConversation;
   ui.cursor_arrow();
   ui.set_status(kPrompt);
 }

@@ -46,7 +46,7 @@ struct BaseFull {
 
 }  // namespace
 
-TextImportMode::TextImportMode(ProgramState& st) : st_(st), previous_(st.IDIAL) { st_.IDIAL = "OTEXT"; }
+TextImportMode::TextImportMode(ProgramState& st) : st_(st), previous_(st.IDIAL) { st_.IDIAL = DialogueMode::kTextImport; }
 TextImportMode::~TextImportMode() { st_.IDIAL = previous_; }
 
 std::string text_import_line(std::string_view line_cp1251) {
@@ -58,11 +58,10 @@ std::string text_import_line(std::string_view line_cp1251) {
 bool text_import_learns(std::string_view prepared) { return text::trim(prepared).size() > 10; }
 
 bool learn_text_line(Context& c, std::string_view line_cp1251, AnalysisState* out) {
-  static const std::string kIncoming = "ВХ"_866;
   const std::string prepared = text_import_line(line_cp1251);
   if (!text_import_learns(prepared)) return false;
   c.st.SENTINMAL = prepared;
-  DIFSENT(c, text::trim(prepared), kIncoming, out);
+  DIFSENT(c, text::trim(prepared), Direction::kIncoming, out);
   return true;
 }
 

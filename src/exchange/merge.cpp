@@ -38,14 +38,14 @@ std::string learned_form(std::string_view window) {
 // Restores IDIAL however the learning ends.
 class BaseImportMode {
  public:
-  explicit BaseImportMode(ProgramState& st) : st_(st), previous_(st.IDIAL) { st_.IDIAL = "OBAZ"; }
+  explicit BaseImportMode(ProgramState& st) : st_(st), previous_(st.IDIAL) { st_.IDIAL = DialogueMode::kBaseImport; }
   ~BaseImportMode() { st_.IDIAL = previous_; }
   BaseImportMode(const BaseImportMode&) = delete;
   BaseImportMode& operator=(const BaseImportMode&) = delete;
 
  private:
   ProgramState& st_;
-  std::string previous_;
+  DialogueMode previous_;
 };
 
 }  // namespace
@@ -115,7 +115,6 @@ MergeSurvey survey_merge(Context& c, const std::vector<std::filesystem::path>& s
 
 MergeLearned learn_merged(Context& c, const std::vector<std::string>& texts,
                           const std::function<bool(long done, long total)>& keep_going) {
-  static const std::string kIncoming = "ВХ"_866;
   MergeLearned r;
   if (!c.st.sent_writable) return r;
   const long total = static_cast<long>(texts.size());
@@ -135,7 +134,7 @@ MergeLearned learn_merged(Context& c, const std::vector<std::string>& texts,
       if (!text::trim(learned).empty()) {
         c.st.SENTINMAL = learned;
         AnalysisState analysis;
-        DIFSENT(per_text, learned, kIncoming, &analysis);
+        DIFSENT(per_text, learned, Direction::kIncoming, &analysis);
         ++r.handed;
         if (analysis.refusal == AnalysisState::Refusal::kBaseFull) {
           r.base_full = true;

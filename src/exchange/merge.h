@@ -65,7 +65,7 @@ struct MergeLearned {
 };
 
 // Learns each text (window text, as survey_merge gives it or as a review
-// file holds it) in mode "OBAZ", as the base import learns an accepted
+// file holds it) in mode kBaseImport, as the base import learns an accepted
 // sentence: trimmed, one final "." dropped ("..." kept), CONVRB, upper case.
 // Blank texts are passed over. After each text `keep_going(done, total)` is
 // asked; false stops there, keeping what was learned. IDIAL is back at what

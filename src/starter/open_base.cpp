@@ -9,7 +9,7 @@ using text::operator""_866;
 
 void open_base_for_engine(Context& c) {
   c.ws.set_soft_seek(true);
-  c.st.IDIAL = "Д"_866;
+  c.st.IDIAL = DialogueMode::kConversation;
   OPENALL(c);
   if (!c.st.IESTIND) throw table::TableError("в базе нет файла индекса", c.ws.folder().string());
   derive_run_state(c);

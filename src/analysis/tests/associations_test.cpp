@@ -230,7 +230,7 @@ TEST(FTRIAD, OnlyTheWordItselfOutsideTheDialogue) {
   for (const bool dialogue : {false, true}) {
     FixtureBase base(rows);
     set_weights(base.state());
-    if (!dialogue) base.state().IDIAL = "OBAZ";
+    if (!dialogue) base.state().IDIAL = DialogueMode::kBaseImport;
     base.ws().select("TRIAD");
     base.ws().go_to(2);  // КОШКИ, relation Н
     base.ws().select("OKON");

@@ -75,8 +75,8 @@ TEST(ORFOFRAZ, AsksAboutTheUnknownStemsWordForWord) {
 TEST(ORFOFRAZ, NoCheckOutsideTheUsersDialogue) {
   for (int variant = 0; variant < 2; ++variant) {
     FixtureBase base;
-    if (variant == 0) base.state().IOTV = cp866("ВЫХ");
-    if (variant == 1) base.state().IDIAL = "OTEXT";
+    if (variant == 0) base.state().IOTV = Direction::kOutgoing;
+    if (variant == 1) base.state().IDIAL = DialogueMode::kTextImport;
     EXPECT_TRUE(ORFOFRAZ(base.context(), cp866("ПРИВЕТ ДРУГ"))) << variant;
     EXPECT_TRUE(base.port().questions().empty()) << variant;
   }

@@ -62,7 +62,7 @@ TEST(StartUp, WelcomeTextThenTheOpeningAnswer) {
   EXPECT_EQ(st.weights.KOLBL(), 1);
   EXPECT_EQ(st.weights.block_size(1), 4096);
   EXPECT_EQ(st.ISENT, 1);
-  EXPECT_EQ(st.IDIAL, text::utf8_to_cp866("Д"));
+  EXPECT_EQ(st.IDIAL, DialogueMode::kConversation);
 }
 
 TEST(StartUp, UnclearScrambleStateIsReportedOnce) {

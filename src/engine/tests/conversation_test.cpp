@@ -79,7 +79,7 @@ TEST(ConversationTest, ScriptedTurnsOnASmallBase) {
   EXPECT_EQ(b.KOLISP(1), 9);
   EXPECT_EQ(b.KOLISP(2), 9);
   EXPECT_EQ(b.st().NOMFR, 7);
-  EXPECT_EQ(b.st().POLCHEL, cp("Ж"));
+  EXPECT_EQ(b.st().POLCHEL, Gender::kFemale);
   EXPECT_EQ(b.ui().infos().size(), 1u);  // the short-phrase warning
   EXPECT_EQ(b.body_utf8(lastnac + 3), "Я ПРИШЛА С РАБОТЫ ОЧЕНЬ УСТАВШАЯ");
 }

@@ -251,7 +251,7 @@ TEST_F(TurnTest, EmptyBaseAnswersWithItsOwnLine) {
 // taken on the way to it (sentence 1 is out of play, 2 is passed by 3).
 TEST_F(TurnTest, GenderVariantShowsTheRunnerUpOnce) {
   learn_numbered(5);
-  b.st().POLCHEL = "Ж"_866;
+  b.st().POLCHEL = Gender::kFemale;
   b.st().weights.FSENTW(3, 1);
   b.clock().set_seconds_since_midnight(0);
   const Answer a = OTVETVORNA(b.c(), cp("ТЫ ПРИШЕЛ ПОСМОТРЕТЬ НА ВОРОНУ?"));

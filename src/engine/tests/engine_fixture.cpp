@@ -93,21 +93,21 @@ void TestBase::add_row(std::string_view table, const Row& row) {
 }
 
 long TestBase::learn(std::string_view utf8) {
-  const std::string mode = st_.IDIAL;
-  st_.IDIAL = "OTEXT";
+  const DialogueMode mode = st_.IDIAL;
+  st_.IDIAL = DialogueMode::kTextImport;
   const std::string phrase = cp(utf8);
   st_.SENTINMAL = phrase;
   AnalysisState a;
-  DIFSENT(c(), text::trim(phrase), "ВХ"_866, &a);
+  DIFSENT(c(), text::trim(phrase), Direction::kIncoming, &a);
   st_.IDIAL = mode;
   return a.LASTSENT;
 }
 
 void TestBase::begin_run() {
-  st_.IDIAL = "Д"_866;
+  st_.IDIAL = DialogueMode::kConversation;
   st_.ISENT = 1;
   st_.NOMFR = 0;
-  st_.POLCHEL = "0";
+  st_.POLCHEL = Gender::kUnknown;
   st_.PIBLMAX = st_.PIMAX = 0;
   st_.said.clear();
   st_.twins = SentenceTwins();

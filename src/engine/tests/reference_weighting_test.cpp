@@ -56,7 +56,7 @@ TEST(ReferenceGainTest, FormulaWithEveryDivisor) {
     st.settings.OCVIH = k.OCVIH;
     AnalysisState a;
     a.IVES = k.IVES;
-    a.IOTV = k.own_phrase ? "ВЫХ"_866 : "ВХ"_866;
+    a.IOTV = k.own_phrase ? Direction::kOutgoing : Direction::kIncoming;
     EXPECT_EQ(reference_gain(st, a, k.sentence, k.LPARW, k.KOLISP), k.gain) << k.name;
   }
 }
@@ -123,7 +123,7 @@ TEST_F(ReferenceListTest, GrowsIntoChainAndWeightsEveryMemberLater) {
   b.begin_run();
   b.st().weights.FSENTW(5, WeightTable::kExcluded);
   b.st().SENTINMAL = cp("КНИГА");
-  DIFSENT(b.c(), cp("КНИГА"), "ВХ"_866);
+  DIFSENT(b.c(), cp("КНИГА"), Direction::kIncoming);
   const long long gain = b.st().weights.FSENTR(1);
   EXPECT_GT(gain, 0);
   for (int i = 1; i <= n; ++i) {
@@ -146,7 +146,7 @@ TEST_F(ReferenceListTest, ReferenceAddedToAWalkedChainIsWeighted) {
   const std::string stem(text::trim_right_spaces(ws.str("WORD")));
   const auto weigh = [&] {
     b.st().SENTINMAL = cp("КНИГА");
-    DIFSENT(b.c(), cp("КНИГА"), "ВХ"_866);
+    DIFSENT(b.c(), cp("КНИГА"), Direction::kIncoming);
   };
   weigh();
   const long long first7 = b.st().weights.FSENTR(7), first8 = b.st().weights.FSENTR(8);
@@ -164,7 +164,7 @@ TEST_F(ReferenceListTest, SentencesLearnedThisRunAreNotWeighted) {
   const std::string phrase = cp("КНИГА НА СТОЛЕ");  // long enough to be learned in conversation
   b.st().SENTINMAL = phrase;
   AnalysisState a;
-  DIFSENT(b.c(), phrase, "ВХ"_866, &a);
+  DIFSENT(b.c(), phrase, Direction::kIncoming, &a);
   EXPECT_EQ(a.LASTSENT, 2);
   EXPECT_EQ(b.st().weights.entries(), 1);  // sentence 2 has no entry: nothing to corrupt
   EXPECT_GT(b.st().weights.FSENTR(1), 0);
@@ -178,13 +178,13 @@ TEST_F(ReferenceListTest, ImportsRecordReferencesWithoutWeighting) {
   b.learn("КНИГА");
   b.begin_run();  // LASTNAC = 1
   int copy = 1;
-  for (const char* mode : {"OTEXT", "OBAZ"}) {
+  for (const DialogueMode mode : {DialogueMode::kTextImport, DialogueMode::kBaseImport}) {
     b.st().IDIAL = mode;
     b.st().SENTINMAL = cp(book(++copy));
     AnalysisState a;
-    DIFSENT(b.c(), b.st().SENTINMAL, "ВХ"_866, &a);
-    EXPECT_GT(a.LASTSENT, 1) << mode;
-    EXPECT_EQ(b.st().weights.FSENTR(1), 0) << mode;
+    DIFSENT(b.c(), b.st().SENTINMAL, Direction::kIncoming, &a);
+    EXPECT_GT(a.LASTSENT, 1) << static_cast<int>(mode);
+    EXPECT_EQ(b.st().weights.FSENTR(1), 0) << static_cast<int>(mode);
   }
   go_ref("КНИГ");
   EXPECT_EQ(slots(ws, 2), (std::vector<long>{1, 2}));
@@ -303,7 +303,7 @@ TEST_F(ReferenceListTest, DamagedChainIsAClearError) {
   const long full = 2 + b.st().KOLF;  // REF and the one REFC record full
   for (long s = 1; s <= full; ++s) ASSERT_TRUE(DOBREF(b.c(), cp("ЛЕС"), s));
   AnalysisState a;
-  a.IOTV = "ВХ"_866;
+  a.IOTV = Direction::kIncoming;
   a.IVES = 10;
   for (long bad_link : {1L, 7L}) {
     ws.select("REFC");
@@ -331,7 +331,7 @@ TEST_F(ReferenceListTest, ListWithoutContinuationEndsTheSearch) {
   b.begin_run();
   b.st().IDOB = false;
   AnalysisState a;
-  a.IOTV = "ВХ"_866;
+  a.IOTV = Direction::kIncoming;
   a.IVES = 10;
   PREF2(b.c(), a, cp("КНИГ"), 4, 4, b.st().KOLF);
   EXPECT_GT(b.st().weights.FSENTR(s1), 0);
@@ -346,7 +346,7 @@ TEST_F(ReferenceListTest, SentenceReachedByTwoStemsGainsFromEach) {
   b.begin_run();
   b.st().SENTINMAL = cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ");
   // The test base has no endings, so both words weigh the same.
-  DIFSENT(b.c(), cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ"), "ВХ"_866);
+  DIFSENT(b.c(), cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ"), Direction::kIncoming);
   EXPECT_GT(b.st().weights.FSENTR(one), 0);
   EXPECT_GT(b.st().weights.FSENTR(both), b.st().weights.FSENTR(one));
 }
@@ -368,8 +368,8 @@ TEST_F(ReferenceListTest, GainListenerIsToldOfEveryWeightAdded) {
     entries.emplace_back(g.entry, g.looked_up);
   };
   b.st().SENTINMAL = cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ");
-  DIFSENT(b.c(), cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ"), "ВХ"_866);
-  DIFSENT(b.c(), cp("ПАРК ЗЕЛЕНЫЙ"), "ВЫХ"_866);
+  DIFSENT(b.c(), cp("ЗЕЛЕНЫЙ ПАРК ШУМИТ"), Direction::kIncoming);
+  DIFSENT(b.c(), cp("ПАРК ЗЕЛЕНЫЙ"), Direction::kOutgoing);
   for (const long s : {both, one}) EXPECT_EQ(sums[s], b.st().weights.FSENTR(s)) << "sentence " << s;
   EXPECT_EQ(sums.count(out), 0u) << "an excluded sentence gains nothing";
   ASSERT_FALSE(told.empty());
@@ -392,10 +392,10 @@ class OtherCopy {
     derive_run_state(c_);
   }
   long learn(std::string_view utf8) {
-    st_.IDIAL = "OTEXT";
+    st_.IDIAL = DialogueMode::kTextImport;
     st_.SENTINMAL = cp(utf8);
     AnalysisState a;
-    DIFSENT(c_, st_.SENTINMAL, "ВХ"_866, &a);
+    DIFSENT(c_, st_.SENTINMAL, Direction::kIncoming, &a);
     return a.LASTSENT;
   }
   void set_uses(long sentence, long uses) {

@@ -20,7 +20,7 @@ class DifsentTest : public ::testing::Test {
     const std::string phrase = cp(utf8);
     b.st().SENTINMAL = phrase;
     AnalysisState a;
-    DIFSENT(b.c(), phrase, own_phrase ? "ВЫХ"_866 : "ВХ"_866, &a);
+    DIFSENT(b.c(), phrase, own_phrase ? Direction::kOutgoing : Direction::kIncoming, &a);
     return a;
   }
 
@@ -40,21 +40,21 @@ TEST_F(DifsentTest, LearningDecisionByLengthModeAndDirection) {
   struct Case {
     const char* name;
     const char* phrase;
-    const char* mode;  // IDIAL, UTF-8
+    DialogueMode mode;
     bool own;
     bool stored, warned;
   } cases[] = {
-      {"12 characters", "ПРИВЕТ ДРУГА", "Д", false, false, true},
-      {"13 characters", "ПРИВЕТ, ДРУГА", "Д", false, true, false},
-      {"import of a short phrase", "КОШКА", "OTEXT", false, true, false},
-      {"base import of a short phrase", "СОБАКА", "OBAZ", false, true, false},
-      {"the program's own phrase", "ЭТО ДЛИННАЯ ФРАЗА ПРОГРАММЫ", "Д", true, false, false},
-      {"no analysable word at all", "А И НО ДА, НУ И ЧТО?", "Д", false, true, false},
+      {"12 characters", "ПРИВЕТ ДРУГА", DialogueMode::kConversation, false, false, true},
+      {"13 characters", "ПРИВЕТ, ДРУГА", DialogueMode::kConversation, false, true, false},
+      {"import of a short phrase", "КОШКА", DialogueMode::kTextImport, false, true, false},
+      {"base import of a short phrase", "СОБАКА", DialogueMode::kBaseImport, false, true, false},
+      {"the program's own phrase", "ЭТО ДЛИННАЯ ФРАЗА ПРОГРАММЫ", DialogueMode::kConversation, true, false, false},
+      {"no analysable word at all", "А И НО ДА, НУ И ЧТО?", DialogueMode::kConversation, false, true, false},
   };
   for (const auto& k : cases) {
     const long before = b.sentence_count();
     b.ui().boxes.clear();
-    b.st().IDIAL = cp(k.mode);
+    b.st().IDIAL = k.mode;
     const AnalysisState a = analyse(k.phrase, k.own);
     EXPECT_EQ(b.sentence_count() - before, k.stored ? 1 : 0) << k.name;
     EXPECT_EQ(a.LASTSENT, k.stored ? b.sentence_count() : 0) << k.name;
@@ -67,13 +67,13 @@ TEST_F(DifsentTest, LearningDecisionByLengthModeAndDirection) {
 
 TEST_F(DifsentTest, PhraseGenderDecidesLearningAndSetsPOLCHEL) {
   EXPECT_EQ(analyse("Я ПРИШЕЛ С РАБОТЫ ДОМОЙ").LASTSENT, 0);
-  EXPECT_EQ(b.st().POLCHEL, "М"_866);
+  EXPECT_EQ(b.st().POLCHEL, Gender::kMale);
   const long stored = analyse("Я ПРИШЛА С РАБОТЫ ДОМОЙ").LASTSENT;
   EXPECT_GT(stored, 0);
-  EXPECT_EQ(b.st().POLCHEL, "Ж"_866);
+  EXPECT_EQ(b.st().POLCHEL, Gender::kFemale);
   // The program's own phrase tells nothing about the user.
   analyse("Я ПРИШЕЛ С РАБОТЫ ДОМОЙ", true);
-  EXPECT_EQ(b.st().POLCHEL, "Ж"_866);
+  EXPECT_EQ(b.st().POLCHEL, Gender::kFemale);
 }
 
 // A verb of masculine class right after the word "Я" (by the ending table)
@@ -85,7 +85,7 @@ TEST_F(DifsentTest, MasculineVerbRightAfterYaIsNotLearned) {
   EXPECT_EQ(analyse("Я ХОЖУ ПО УЛИЦАМ ГОРОДА").LASTSENT, 0);
   EXPECT_GT(analyse("Я, ХОЖУ ПО УЛИЦАМ ГОРОДА").LASTSENT, 0);
   // The ending step belongs to conversation mode only.
-  b.st().IDIAL = "OTEXT";
+  b.st().IDIAL = DialogueMode::kTextImport;
   EXPECT_GT(analyse("Я ХОЖУ ПО УЛИЦАМ ГОРОДА").LASTSENT, 0);
 }
 

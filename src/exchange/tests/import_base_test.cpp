@@ -170,7 +170,7 @@ TEST(ImportBase, AMissingOrDamagedPairIsRefusedBeforeAnythingIsLearned) {
     EXPECT_NE(said.find("Импорт не выполнен"), std::string::npos) << c.what << ": " << said;
     EXPECT_EQ(base.ui().questions.size(), 1u) << c.what << ": no sentence may be offered";
     EXPECT_EQ(base.ui().transcript, "") << c.what;
-    EXPECT_EQ(base.st().IDIAL, "Д"_866) << c.what;
+    EXPECT_EQ(base.st().IDIAL, DialogueMode::kConversation) << c.what;
     EXPECT_EQ(u8_of_1251(base.ui().status), "Введите свою мысль, пожалуйста.") << c.what;
     EXPECT_EQ(base.sentence_count(), 1) << c.what;
     EXPECT_EQ(base.setting("KOLSENT1"), 1) << c.what;

@@ -147,7 +147,7 @@ TEST(ImportText, StopsAtTheCeilingOfSentenceNumbersAndSaysHowFarItGot) {
   EXPECT_NE(said.find("База знаний заполнена"), std::string::npos) << said;
   EXPECT_NE(said.find("остановлен на строке 4"), std::string::npos) << said;
   EXPECT_NE(said.find("Выучено строк: 2."), std::string::npos) << said;
-  EXPECT_EQ(base.st().IDIAL, "Д"_866);
+  EXPECT_EQ(base.st().IDIAL, DialogueMode::kConversation);
   base.open();
   EXPECT_EQ(base.sentence_count(), kSentenceCeiling);
   EXPECT_EQ(base.body_utf8(kSentenceCeiling), "ВТОРАЯ СТРОКА ЭТОГО ФАЙЛА");
@@ -309,7 +309,7 @@ TEST(ImportText, RefusedFilesChangeNothingAndTheConversationGoesOn) {
     EXPECT_EQ(OBEDT(base.c()), ExchangeOutcome::Returned) << c.what;
     const std::string said = base.ui().last_info_utf8();
     EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": " << said;
-    EXPECT_EQ(base.st().IDIAL, "Д"_866) << c.what;
+    EXPECT_EQ(base.st().IDIAL, DialogueMode::kConversation) << c.what;
     EXPECT_EQ(u8_of_1251(base.ui().status), "Введите свою мысль, пожалуйста.") << c.what;
     EXPECT_EQ(base.sentence_count(), 1) << c.what;
     EXPECT_EQ(base.setting("KOLSENT1"), 1) << c.what;
@@ -384,7 +384,7 @@ TEST(ImportText, DecliningTheQuestionChangesNothing) {
   base.ui().answers = {false};
   EXPECT_EQ(OBEDT(base.c()), ExchangeOutcome::Cancelled);
   EXPECT_EQ(base.sentence_count(), 0);
-  EXPECT_EQ(base.st().IDIAL, "Д"_866);
+  EXPECT_EQ(base.st().IDIAL, DialogueMode::kConversation);
 }
 
 }  // namespace

@@ -38,10 +38,10 @@ AnalysisState learn(Context& c, Way way, const std::string& utf8) {
   AnalysisState a;
   switch (way) {
     case Way::kConversation: {
-      c.st.IDIAL = "Д"_866;
+      c.st.IDIAL = DialogueMode::kConversation;
       const std::string typed = text::typed_phrase(window);
       c.st.SENTINMAL = typed;
-      DIFSENT(c, text::trim(typed), "ВХ"_866, &a);
+      DIFSENT(c, text::trim(typed), Direction::kIncoming, &a);
       break;
     }
     case Way::kTextImport: {
@@ -50,15 +50,15 @@ AnalysisState learn(Context& c, Way way, const std::string& utf8) {
       break;
     }
     case Way::kBaseImport: {
-      c.st.IDIAL = "OBAZ";
+      c.st.IDIAL = DialogueMode::kBaseImport;
       std::string shown(text::trim(window));
       if (text::ends_with(shown, ".") && !text::ends_with(shown, "...")) shown.pop_back();
       c.st.SENTINMAL = text::typed_phrase(shown);
-      DIFSENT(c, c.st.SENTINMAL, "ВХ"_866, &a);
+      DIFSENT(c, c.st.SENTINMAL, Direction::kIncoming, &a);
       break;
     }
   }
-  c.st.IDIAL = "Д"_866;
+  c.st.IDIAL = DialogueMode::kConversation;
   return a;
 }
 
