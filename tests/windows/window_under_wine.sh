@@ -212,6 +212,18 @@ menu_item() {
 # A text file chosen anywhere, its path typed into the Open dialog's name
 # field; the conversation starts again on the grown base.
 notice="ИМПОРТ ЗАКОНЧЕН. РАЗГОВОР НАЧИНАЕТСЯ ЗАНОВО НА ПОПОЛНЕННОЙ БАЗЕ."
+restarts() { grep -cxF -- "$notice" "$work/transcript.txt" 2>/dev/null; }
+# Answers every box of an import until the pane shows its $1-th restart notice
+# and no box is left; fails naming $2 otherwise.
+await_restart() {
+  local deadline=$((SECONDS + 90))
+  while ((SECONDS < deadline)); do
+    [ "$(restarts)" -ge "$1" ] && no_box && return 0
+    box_open && accept_box
+    sleep 0.1
+  done
+  fail "the conversation did not start again after $2"
+}
 printf '%s\r\n' "Фраза из выбранного файла о дальних звёздах и планетах." \
   "Ещё одна фраза из того же файла о тёплом летнем море." | iconv -f UTF-8 -t CP1251 >"$work/phrases.txt"
 menu_item 3
@@ -219,13 +231,7 @@ wait_for 20 box_open || fail "no Open dialog for the text import"
 sleep 1
 import -window root "$artefacts/wine-window-open-dialog.png"
 open_in_dialog "$(winpath "$work/phrases.txt")"
-deadline=$((SECONDS + 90))
-while ((SECONDS < deadline)); do
-  pane_has "$notice" && no_box && break
-  box_open && accept_box
-  sleep 0.1
-done
-pane_has "$notice" || fail "the text import did not start the conversation again"
+await_restart 1 "the text import"
 
 # The maintainer's merge: an archive of another copy picked in the Open
 # dialog (several may be picked), its new sentences in the review list all
@@ -244,14 +250,7 @@ xdotool key space
 sleep 0.3
 import -window root "$artefacts/wine-window-merge-unchecked.png"
 xdotool key Return
-restarts() { grep -cxF -- "$notice" "$work/transcript.txt" 2>/dev/null; }
-deadline=$((SECONDS + 90))
-while ((SECONDS < deadline)); do
-  [ "$(restarts)" -ge 2 ] && no_box && break
-  box_open && accept_box
-  sleep 0.1
-done
-[ "$(restarts)" -ge 2 ] || fail "the conversation did not start again after the merge"
+await_restart 2 "the merge"
 
 # "Импорт базы": the archive F11 made, picked where it was moved to; the
 # conversation starts again.
@@ -259,13 +258,7 @@ menu_item 1
 wait_for 20 box_open || fail "no Open dialog for the base import"
 sleep 1
 open_in_dialog "$(winpath "$work/outbox/SENDME.ZIP")"
-deadline=$((SECONDS + 90))
-while ((SECONDS < deadline)); do
-  [ "$(restarts)" -ge 3 ] && no_box && break
-  box_open && accept_box
-  sleep 0.1
-done
-[ "$(restarts)" -ge 3 ] || fail "the conversation did not start again after the base import"
+await_restart 3 "the base import"
 
 # Forgetting the last phrase from the menu: a yes/no question (Yes is its
 # default), then a box that says what was forgotten.
